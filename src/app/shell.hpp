@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <boost/url/url.hpp>
+
+#include "app/components.hpp"
+#include "app/context.hpp"
+#include "app/platform.hpp"
+#include "app/result.hpp"
+#include "app/shell_builder.hpp"
+
+namespace zarv::app {
+
+// The running application: its context, components, windows and the event loop under them.
+class Shell final : private PlatformEvents {
+ public:
+  // Builds the shell: event loop, components in their order, shared state. Main thread only.
+  static Result<std::unique_ptr<Shell>> build(ShellBuilder builder, Context context,
+                                              std::vector<std::string> args,
+                                              const PlatformFactory& create_platform);
+  ~Shell();
+
+  // Runs the event loop until the last window closes or the program quits; returns the status.
+  int run();
+
+  // Creates a window and its web view from a record and registers both under its label.
+  Result<void> create_window(const WindowConfig& record);
+
+  // Stops the event loop with that status.
+  void exit(int status);
+
+  // Runs a task on the main thread: at once when called there, otherwise queued to the loop.
+  // False when the loop is gone.
+  bool run_on_main_thread(std::function<void()> task);
+
+  const Context& context() const { return context_; }
+  const std::string& invoke_key() const { return builder_.invoke_key; }
+  const boost::urls::url& app_base_url() const { return app_base_url_; }
+  bool has_window(std::string_view label) const;
+  std::size_t window_count() const { return windows_.size(); }
+
+ private:
+  Shell(ShellBuilder builder, Context context, std::vector<std::string> args);
+
+  void on_launched() override;
+  void on_window_destroyed(const std::string& label) override;
+
+  struct WindowEntry {
+    std::unique_ptr<NativeWindow> native;
+    std::vector<std::string> webviews;
+  };
+
+  ShellBuilder builder_;
+  Context context_;
+  boost::urls::url app_base_url_;
+  std::unique_ptr<Platform> platform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  EnvironmentSnapshot environment_;
+  ScopeSet scopes_;
+  ChannelDataQueue channel_data_;
+  std::map<std::string, WindowEntry, std::less<>> windows_;
+  std::thread::id main_thread_;
+  bool setup_done_ = false;
+  bool exiting_ = false;
+};
+
+}  // namespace zarv::app

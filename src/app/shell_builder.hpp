@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/result.hpp"
+
+namespace zarv::app {
+
+class Shell;
+
+// Events of the run passed to the application's hook.
+enum class RunEvent { Ready, ExitRequested, Exit };
+
+// The shell's settings before it is built. The defaults are what this program uses.
+struct ShellBuilder {
+  // Generates the per-run invoke key; throws when the system has no entropy to give.
+  static ShellBuilder with_defaults();
+
+  std::string invoke_key;
+  bool default_menu = true;
+  std::function<Result<void>(Shell&)> setup = [](Shell&) { return Result<void>{}; };
+  std::function<void(Shell&, RunEvent)> on_event = [](Shell&, RunEvent) {};
+};
+
+}  // namespace zarv::app

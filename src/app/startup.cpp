@@ -1,0 +1,46 @@
+#include "app/startup.hpp"
+
+#include <exception>
+#include <optional>
+
+#include "app/failure.hpp"
+#include "app/large_stack_thread.hpp"
+#include "app/shell.hpp"
+
+namespace zarv::app {
+
+int run_program(const StartupOptions& options) {
+  std::optional<ShellBuilder> builder;
+  try {
+    builder = ShellBuilder::with_defaults();
+  } catch (const std::exception& e) {
+    report_failure("main", e.what());
+    return kStartupFailureStatus;
+  }
+  if (options.adjust_builder) options.adjust_builder(*builder);
+
+  std::optional<Context> context;
+  auto built = run_on_thread("zarv-context", kContextStackSize,
+                             [&] { context = build_context(options.frontend_url); });
+  if (!built) {
+    report_failure("main", "unable to create thread with 8MiB stack: " + built.error().message);
+    return kStartupFailureStatus;
+  }
+  if (!built.value()) {
+    report_failure("main",
+                   "the generated application context (zarv::app::Context) panicked during "
+                   "creation");
+    return kStartupFailureStatus;
+  }
+  if (options.adjust_context) options.adjust_context(*context);
+
+  auto shell = Shell::build(std::move(*builder), std::move(*context), options.args,
+                            options.create_platform);
+  if (!shell) {
+    report_failure("main", "ZARV Terminal failed to start: " + shell.error().message);
+    return kStartupFailureStatus;
+  }
+  return shell.value()->run();
+}
+
+}  // namespace zarv::app

@@ -1,0 +1,85 @@
+#include "platform/gtk/gtk_platform.hpp"
+
+#include <string>
+
+#include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/web_data_store.hpp"
+
+namespace zarv::gtk {
+
+GtkPlatform::GtkPlatform(const app::Context& context, app::PlatformEvents& events)
+    : context_(context),
+      events_(events),
+      application_(gtk_application_new(context.config.identifier.c_str(),
+                                        G_APPLICATION_NON_UNIQUE)) {
+  g_signal_connect(application_.get(), "startup", G_CALLBACK(&GtkPlatform::on_startup), this);
+  g_signal_connect(application_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
+}
+
+GtkPlatform::~GtkPlatform() { loop_alive_->store(false); }
+
+void GtkPlatform::on_startup(GApplication* application, gpointer) {
+  // The loop runs until the shell quits it, whether or not a window is open.
+  g_application_hold(application);
+}
+
+void GtkPlatform::on_activate(GApplication*, gpointer self) {
+  auto* platform = static_cast<GtkPlatform*>(self);
+  if (platform->launched_) return;
+  platform->launched_ = true;
+  platform->events_.on_launched();
+}
+
+int GtkPlatform::run() {
+  g_application_run(G_APPLICATION(application_.get()), 0, nullptr);
+  loop_alive_->store(false);
+  return exit_code_;
+}
+
+void GtkPlatform::quit(int exit_code) {
+  exit_code_ = exit_code;
+  g_application_quit(G_APPLICATION(application_.get()));
+}
+
+bool GtkPlatform::post(std::function<void()> task) {
+  if (!loop_alive_->load()) return false;
+  struct Posted {
+    std::function<void()> task;
+    std::shared_ptr<std::atomic<bool>> alive;
+  };
+  auto* posted = new Posted{std::move(task), loop_alive_};
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* posted = static_cast<Posted*>(data);
+        if (posted->alive->load()) posted->task();
+        return G_SOURCE_REMOVE;
+      },
+      posted, [](gpointer data) { delete static_cast<Posted*>(data); });
+  return true;
+}
+
+WebKitNetworkSession* GtkPlatform::session_for(const app::WindowConfig& record) {
+  if (record.incognito || record.data_store_identifier) {
+    return web_data_store(context_.config.identifier, record).release();
+  }
+  if (!default_session_) default_session_ = web_data_store(context_.config.identifier, record);
+  return GObjectPtr<WebKitNetworkSession>::ref(default_session_.get()).release();
+}
+
+Result<std::unique_ptr<app::NativeWindow>> GtkPlatform::create_window(const app::WindowPlan& plan,
+                                                                      app::NativeWindow* parent) {
+  GObjectPtr<WebKitNetworkSession> session(session_for(*plan.record));
+  return GtkNativeWindow::create(application_.get(), plan, std::move(session),
+                                 static_cast<GtkNativeWindow*>(parent), events_);
+}
+
+}  // namespace zarv::gtk
+
+namespace zarv::app {
+
+Result<std::unique_ptr<Platform>> create_platform(const Context& context, PlatformEvents& events) {
+  return std::unique_ptr<Platform>(std::make_unique<gtk::GtkPlatform>(context, events));
+}
+
+}  // namespace zarv::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "app/platform.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+
+namespace zarv::gtk {
+
+// The GTK application: its main loop, and the web data stores its web views share.
+class GtkPlatform final : public app::Platform {
+ public:
+  GtkPlatform(const app::Context& context, app::PlatformEvents& events);
+  ~GtkPlatform() override;
+
+  Result<std::unique_ptr<app::NativeWindow>> create_window(const app::WindowPlan& plan,
+                                                           app::NativeWindow* parent) override;
+  int run() override;
+  void quit(int exit_code) override;
+  bool post(std::function<void()> task) override;
+
+ private:
+  static void on_startup(GApplication* application, gpointer self);
+  static void on_activate(GApplication* application, gpointer self);
+
+  WebKitNetworkSession* session_for(const app::WindowConfig& record);
+
+  const app::Context& context_;
+  app::PlatformEvents& events_;
+  GObjectPtr<GtkApplication> application_;
+  GObjectPtr<WebKitNetworkSession> default_session_;
+  int exit_code_ = 0;
+  bool launched_ = false;
+  // Cleared when the loop has stopped, so that posting reports failure from then on.
+  std::shared_ptr<std::atomic<bool>> loop_alive_ = std::make_shared<std::atomic<bool>>(true);
+};
+
+}  // namespace zarv::gtk

@@ -1,0 +1,104 @@
+#include "platform/gtk/gtk_window.hpp"
+
+#include <cmath>
+
+namespace zarv::gtk {
+namespace {
+
+int logical(double value) { return static_cast<int>(std::lround(value)); }
+
+GObjectPtr<WebKitSettings> web_view_settings(const app::WindowConfig& record) {
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  WebKitSettings* s = settings.get();
+  // The shell carries no developer tools, whatever the record asks.
+  webkit_settings_set_enable_developer_extras(s, FALSE);
+  webkit_settings_set_enable_javascript_markup(s, !record.javascript_disabled);
+  webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+  webkit_settings_set_enable_tabs_to_links(s, TRUE);
+  if (record.user_agent) webkit_settings_set_user_agent(s, record.user_agent->c_str());
+  return settings;
+}
+
+void apply_window_settings(GtkWindow* window, const app::WindowConfig& record) {
+  gtk_window_set_title(window, record.title.c_str());
+  gtk_window_set_resizable(window, record.resizable);
+  gtk_window_set_decorated(window, record.decorations);
+  gtk_window_set_deletable(window, record.closable);
+  gtk_window_set_default_size(window, logical(record.width), logical(record.height));
+  if (record.maximized) gtk_window_maximize(window);
+  if (record.fullscreen) gtk_window_fullscreen(window);
+  if (record.theme) {
+    GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
+    g_object_set(settings, "gtk-application-prefer-dark-theme",
+                 *record.theme == app::Theme::Dark, nullptr);
+  }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
+    GtkApplication* application, const app::WindowPlan& plan,
+    GObjectPtr<WebKitNetworkSession> session, GtkNativeWindow* parent,
+    app::PlatformEvents& events) {
+  const app::WindowConfig& record = *plan.record;
+  std::unique_ptr<GtkNativeWindow> native(new GtkNativeWindow(plan.label, plan.url, events));
+
+  auto* window = GTK_WINDOW(gtk_application_window_new(application));
+  native->window_ = window;
+  apply_window_settings(window, record);
+  if (parent) gtk_window_set_transient_for(window, parent->window());
+
+  GObjectPtr<WebKitSettings> settings = web_view_settings(record);
+  auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                    //
+                                                "network-session", session.get(),        //
+                                                "settings", settings.get(),              //
+                                                nullptr));
+  native->web_view_ = web_view;
+  if (record.background_color) {
+    const auto& c = *record.background_color;
+    GdkRGBA rgba{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+    webkit_web_view_set_background_color(web_view, &rgba);
+  }
+
+  // The web view fills the page area; its size request is the smallest page the user can make.
+  GtkWidget* view = GTK_WIDGET(web_view);
+  gtk_widget_set_hexpand(view, TRUE);
+  gtk_widget_set_vexpand(view, TRUE);
+  gtk_widget_set_size_request(view, record.min_width ? logical(*record.min_width) : -1,
+                              record.min_height ? logical(*record.min_height) : -1);
+  gtk_widget_set_visible(view, record.visible);
+  GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_append(GTK_BOX(content), view);
+  gtk_window_set_child(window, content);
+
+  native->destroy_handler_ =
+      g_signal_connect(window, "destroy", G_CALLBACK(&GtkNativeWindow::on_destroy), native.get());
+
+  if (record.visible) {
+    if (record.focus) {
+      gtk_window_present(window);
+    } else {
+      gtk_widget_set_visible(GTK_WIDGET(window), TRUE);
+    }
+  }
+  return std::unique_ptr<app::NativeWindow>(std::move(native));
+}
+
+GtkNativeWindow::~GtkNativeWindow() {
+  if (!window_) return;
+  g_signal_handler_disconnect(window_, destroy_handler_);
+  gtk_window_destroy(window_);
+}
+
+void GtkNativeWindow::load_page() { webkit_web_view_load_uri(web_view_, url_.c_str()); }
+
+void GtkNativeWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* native = static_cast<GtkNativeWindow*>(self);
+  native->window_ = nullptr;
+  native->web_view_ = nullptr;
+  // The shell drops this object in the call; nothing of it is touched afterwards.
+  std::string label = native->label_;
+  native->events_.on_window_destroyed(label);
+}
+
+}  // namespace zarv::gtk
