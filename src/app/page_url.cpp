@@ -36,7 +36,7 @@ Result<urls::url> parse_frontend_url(std::string_view text) {
     if (!url.has_authority() || url.encoded_host().empty()) {
       return Error{"invalid frontend URL `" + std::string(text) + "`: empty host"};
     }
-    if (url.encoded_path().empty()) url.set_encoded_path("/");
+    if (url.encoded_path().empty()) url.set_path_absolute(true);
   }
   if (has_default_port(url)) url.remove_port();
   return url;
@@ -99,7 +99,7 @@ bool is_local(const urls::url_view& url, const urls::url_view& app_base) {
 
 std::string window_origin(const urls::url_view& url) {
   if (url.scheme() == "data" || !url.has_authority() || url.encoded_host().empty()) return "null";
-  std::string origin = std::string(url.scheme()) + "://" + std::string(url.encoded_host_address());
+  std::string origin = std::string(url.scheme()) + "://" + std::string(url.encoded_host());
   if (url.has_port() && !has_default_port(url)) origin += ":" + std::string(url.port());
   return origin;
 }

@@ -31,7 +31,7 @@ constexpr bool inside_rounded(int x, int y, int inset, int radius) {
 
 // A terminal prompt: a chevron ">" and a cursor "_".
 constexpr bool on_prompt(int x, int y) {
-  bool chevron = x >= 8 && x <= 15 && y >= 9 && y <= 23 && abs_int(abs_int(y - 16) - (x - 8)) <= 1;
+  bool chevron = x >= 8 && x <= 15 && y >= 9 && y <= 23 && abs_int((x - 8) - (7 - abs_int(y - 16))) <= 1;
   bool cursor = x >= 17 && x <= 24 && y >= 21 && y <= 23;
   return chevron || cursor;
 }
