@@ -1,0 +1,213 @@
+"""Runs the real shell in a private X server against pages served by a local HTTP server."""
+
+import http.server
+import json
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAGES = os.path.join(HERE, "pages")
+SHELL = os.environ.get("ZARV_TEST_SHELL", "")
+
+
+def wait_until(predicate, timeout=20.0, interval=0.05, message="condition"):
+    """Polls until predicate() returns a true value and returns it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout}s waiting for {message}")
+        time.sleep(interval)
+
+
+class Display:
+    """A private Xvfb, optionally with openbox managing its windows."""
+
+    def __init__(self, window_manager=True, size="1920x1200"):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number}"
+        self.wm = None
+        if window_manager:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_until(lambda: self._wm_ready(), message="openbox")
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.name
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def _wm_ready(self):
+        result = subprocess.run(["wmctrl", "-m"], env=self.env(), capture_output=True, text=True)
+        return result.returncode == 0 and "Openbox" in result.stdout
+
+    def run(self, *args):
+        return subprocess.run(list(args), env=self.env(), capture_output=True, text=True)
+
+    def windows(self, title="ZARV Terminal"):
+        """Ids of the visible windows whose title is exactly `title`."""
+        result = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$")
+        return [int(line) for line in result.stdout.split()]
+
+    def close(self):
+        for process in (self.wm, self.xvfb):
+            if process:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+class _Handler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, request, client_address, server):
+        super().__init__(request, client_address, server, directory=server.root)
+
+    def log_message(self, *args):
+        pass
+
+    def _record(self):
+        self.server.requests.append((self.command, self.path))
+
+    def do_GET(self):
+        self._record()
+        super().do_GET()
+
+    def do_POST(self):
+        self._record()
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length)
+        if self.path.startswith("/report"):
+            self.server.reports.put(json.loads(body or b"null"))
+        self.send_response(204)
+        self.send_header("Access-Control-Allow-Origin", "*")
+        self.end_headers()
+
+
+class PageServer:
+    """Serves tests/e2e/pages on 127.0.0.1; pages POST what they saw to /report."""
+
+    def __init__(self, root=PAGES):
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Handler)
+        self.httpd.root = root
+        self.httpd.requests = []
+        self.httpd.reports = queue.Queue()
+        self.httpd.daemon_threads = True
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    @property
+    def origin(self):
+        return f"http://127.0.0.1:{self.httpd.server_address[1]}"
+
+    @property
+    def requests(self):
+        return list(self.httpd.requests)
+
+    def report(self, timeout=20.0, where=lambda report: True):
+        """The next report for which `where` holds; earlier ones are dropped."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("timed out waiting for a report from the page")
+            try:
+                report = self.httpd.reports.get(timeout=left)
+            except queue.Empty:
+                continue
+            if where(report):
+                return report
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Shell:
+    """The program under test, started with its own home and data directories."""
+
+    def __init__(self, display, frontend, *args, home=None):
+        self.home = home or tempfile.mkdtemp(prefix="zarv-home-")
+        self._own_home = home is None
+        env = display.env()
+        env.update({
+            "HOME": self.home,
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            # Without a session bus the accessibility bridges complain; users keep them on.
+            "GTK_A11Y": "none",
+            "WEBKIT_A11Y_BUS_ADDRESS": "",
+        })
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.stderr_path = os.path.join(self.home, "stderr.txt")
+        self._stderr = open(self.stderr_path, "wb")
+        self.process = subprocess.Popen([SHELL, "--frontend", frontend, *args], env=env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                        stderr=self._stderr)
+
+    def wait(self, timeout=20.0):
+        return self.process.wait(timeout)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def send(self, line):
+        self.process.stdin.write(line.encode() + b"\n")
+        self.process.stdin.flush()
+
+    @property
+    def stderr(self):
+        self._stderr.flush()
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def close(self):
+        if self.running():
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait()
+        self._stderr.close()
+        if self._own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+
+class ShellTestCase(unittest.TestCase):
+    """Each test gets a display, a page server and a way to start the shell."""
+
+    window_manager = True
+
+    def setUp(self):
+        if not SHELL:
+            self.skipTest("ZARV_TEST_SHELL is not set")
+        self.display = Display(window_manager=self.window_manager)
+        self.addCleanup(self.display.close)
+        self.server = PageServer()
+        self.addCleanup(self.server.close)
+
+    def start(self, *args, frontend=None, home=None):
+        shell = Shell(self.display, frontend or self.server.origin + "/", *args, home=home)
+        self.addCleanup(shell.close)
+        return shell
+
+    def main_window(self):
+        return wait_until(lambda: self.display.windows(), message="the main window")[0]

@@ -1,0 +1,83 @@
+// The shell as the end-to-end tests start it: the same start-up as the shipped program, with the
+// frontend URL and a few record changes taken from the command line. A line "quit" on standard
+// input ends the program as the menu's Quit would.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "app/page_url.hpp"
+#include "app/platform.hpp"
+#include "app/shell.hpp"
+#include "app/startup.hpp"
+
+namespace {
+
+std::atomic<zarv::app::Shell*> running_shell{nullptr};
+
+void watch_stdin() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line != "quit") continue;
+    zarv::app::Shell* shell;
+    while (!(shell = running_shell.load())) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    shell->run_on_main_thread([shell] { shell->exit(0); });
+  }
+}
+
+int usage() {
+  std::fputs(
+      "usage: zarv-terminal-test --frontend URL [--no-windows] [--label LABEL] [--url APP_PATH]\n"
+      "                          [--incognito]\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zarv::app::StartupOptions options;
+  options.args.assign(argv, argv + argc);
+  options.create_platform = zarv::app::create_platform;
+
+  bool no_windows = false, incognito = false;
+  std::string label, url;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (arg == "--frontend") {
+      options.frontend_url = next();
+    } else if (arg == "--no-windows") {
+      no_windows = true;
+    } else if (arg == "--label") {
+      label = next();
+    } else if (arg == "--url") {
+      url = next();
+    } else if (arg == "--incognito") {
+      incognito = true;
+    } else {
+      return usage();
+    }
+  }
+
+  options.adjust_context = [&](zarv::app::Context& context) {
+    auto& windows = context.config.app.windows;
+    if (no_windows) windows.clear();
+    for (auto& window : windows) {
+      if (!label.empty()) window.label = label;
+      if (!url.empty()) window.url = zarv::app::AppPath{url};
+      window.incognito = window.incognito || incognito;
+    }
+  };
+  options.adjust_builder = [](zarv::app::ShellBuilder& builder) {
+    builder.on_event = [](zarv::app::Shell& shell, zarv::app::RunEvent event) {
+      if (event == zarv::app::RunEvent::Ready) running_shell = &shell;
+      if (event == zarv::app::RunEvent::Exit) running_shell = nullptr;
+    };
+  };
+
+  std::thread(watch_stdin).detach();
+  return zarv::app::run_program(options);
+}

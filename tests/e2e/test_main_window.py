@@ -1,0 +1,63 @@
+import time
+import unittest
+
+from harness import ShellTestCase, wait_until
+
+
+class MainWindowTest(ShellTestCase):
+    def test_one_window_titled_for_the_program_shows_the_frontend_at_1440_by_900(self):
+        shell = self.start()
+        load = self.server.report(where=lambda r: r["event"] == "load")
+        self.assertEqual((load["width"], load["height"]), (1440, 900))
+        self.assertEqual(self.server.requests[0], ("GET", "/"))
+        # The page's own document title does not rename the window.
+        self.assertEqual(len(self.display.windows()), 1)
+        self.assertEqual(self.display.windows("test page"), [])
+        self.assertTrue(shell.running())
+
+    def test_an_app_path_loads_that_page_of_the_frontend(self):
+        self.start("--url", "about.html")
+        load = self.server.report(where=lambda r: r["event"] == "load")
+        self.assertEqual(load["page"], "/about.html")
+        self.assertEqual(self.server.requests[0], ("GET", "/about.html"))
+
+    def test_the_page_area_cannot_be_made_smaller_than_1024_by_680(self):
+        self.start()
+        self.server.report(where=lambda r: r["event"] == "load")
+        window = self.main_window()
+
+        self.display.run("xdotool", "windowsize", str(window), "1200", "800")
+        grown = self.server.report(where=lambda r: r["event"] == "resize" and r["width"] == 1200)
+        self.assertEqual(grown["height"], 800)
+
+        self.display.run("xdotool", "windowsize", str(window), "600", "400")
+        time.sleep(1.0)
+        size = self.display.run("xdotool", "getwindowgeometry", str(window)).stdout
+        width, height = map(int, size.split("Geometry:")[1].split()[0].split("x"))
+        self.assertGreaterEqual(width, 1024)
+        self.assertGreaterEqual(height, 680)
+        self.display.run("xdotool", "windowsize", str(window), "1024", "680")
+        smallest = self.server.report(where=lambda r: r["event"] == "resize" and r["width"] == 1024)
+        self.assertEqual(smallest["height"], 680)
+
+    def test_closing_the_window_ends_the_program_with_status_0_and_nothing_on_stderr(self):
+        shell = self.start()
+        self.server.report(where=lambda r: r["event"] == "load")
+        window = self.main_window()
+        self.display.run("wmctrl", "-i", "-c", hex(window))
+        self.assertEqual(shell.wait(20), 0)
+        self.assertEqual(shell.stderr, "")
+
+    def test_with_no_window_to_create_the_program_runs_until_quit(self):
+        shell = self.start("--no-windows")
+        time.sleep(2.0)
+        self.assertTrue(shell.running())
+        self.assertEqual(self.display.windows(), [])
+        self.assertEqual(self.server.requests, [])
+        shell.send("quit")
+        self.assertEqual(shell.wait(20), 0)
+        self.assertEqual(shell.stderr, "")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,34 @@
+import unittest
+
+from harness import ShellTestCase
+
+
+class StartupFailureTest(ShellTestCase):
+    window_manager = False
+
+    def test_a_frontend_url_that_does_not_parse_ends_with_101_and_no_window(self):
+        shell = self.start(frontend="not a url")
+        self.assertEqual(shell.wait(20), 101)
+        lines = shell.stderr.splitlines()
+        self.assertEqual(lines[0], "thread 'zarv-context' panicked:")
+        self.assertTrue(lines[1].startswith("invalid frontend URL `not a url`: "), lines[1])
+        self.assertEqual(lines[2:], [
+            "thread 'main' panicked:",
+            "the generated application context (zarv::app::Context) panicked during creation",
+        ])
+        self.assertEqual(self.display.windows(), [])
+        self.assertEqual(self.server.requests, [])
+
+    def test_a_window_that_cannot_be_created_fails_the_setup_with_101(self):
+        shell = self.start("--label", "main window")
+        self.assertEqual(shell.wait(20), 101)
+        self.assertEqual(shell.stderr.splitlines(), [
+            "thread 'main' panicked:",
+            "Failed to setup app: Window labels must only include alphanumeric characters, "
+            "`-`, `/`, `:` and `_`.",
+        ])
+        self.assertEqual(self.server.requests, [])
+
+
+if __name__ == "__main__":
+    unittest.main()
