@@ -1,6 +1,7 @@
 #include "app/shell.hpp"
 
 #include <algorithm>
+#include <exception>
 
 #include "app/failure.hpp"
 #include "app/page_url.hpp"
@@ -51,12 +52,17 @@ void Shell::on_launched() {
   setup_done_ = true;
 
   Result<void> setup;
-  for (const WindowConfig& record : context_.config.app.windows) {
-    if (!record.create) continue;
-    setup = create_window(record);
-    if (!setup) break;
+  // This runs inside the toolkit's callbacks: nothing may be thrown through them.
+  try {
+    for (const WindowConfig& record : context_.config.app.windows) {
+      if (!record.create) continue;
+      setup = create_window(record);
+      if (!setup) break;
+    }
+    if (setup) setup = builder_.setup(*this);
+  } catch (const std::exception& e) {
+    setup = Error{e.what()};
   }
-  if (setup) setup = builder_.setup(*this);
   if (!setup) {
     report_failure("main", "Failed to setup app: " + setup.error().message);
     exit(kStartupFailureStatus);
