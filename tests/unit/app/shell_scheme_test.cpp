@@ -1,0 +1,97 @@
+#include "app/shell_scheme.hpp"
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include "app/text_decoding.hpp"
+
+namespace zarv::app {
+namespace {
+
+std::vector<std::uint8_t> compress(std::string_view text) {
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
+  std::size_t size = out.size();
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
+                        text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                        out.data());
+  out.resize(size);
+  return out;
+}
+
+std::string body(const SchemeResponse& response) {
+  return std::string(response.body.begin(), response.body.end());
+}
+
+TEST(TextDecoding, DecodesEscapesLeniently) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a%20b", "a b"},         {"%2Fa%2f", "/a/"},       {"%zz%", "%zz%"},
+      {"100%", "100%"},         {"%4", "%4"},             {"%e2%82%ac", "\u20ac"},
+      {"%ff", "\ufffd"},        {"a%C3b", "a\ufffdb"},    {"plain", "plain"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(percent_decode_lossy(c.in), c.out) << c.in;
+  EXPECT_EQ(utf8_lossy("ok\xe2\x82"), "ok\ufffd");
+}
+
+TEST(ShellScheme, RequestPathsNameAssets) {
+  struct Case {
+    const char* request;
+    const char* asset;
+  } cases[] = {
+      {"/", "index.html"},           {"", "index.html"},          {"/a/b/", "a/b"},
+      {"/a/b//", "a/b/"},            {"/docs%20x.html", "docs x.html"}, {"//x", "/x"},
+      {"/%E2%82%AC", "\u20ac"},      {"/%FF", "\ufffd"},          {"/index.html", "index.html"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(asset_path_for(c.request), c.asset) << c.request;
+}
+
+TEST(ShellScheme, AnEmptyTableAnswers500NamingTheDecodedPath) {
+  AssetTable empty;
+  struct Case {
+    const char* request;
+    const char* message;
+  } cases[] = {
+      {"/", "asset not found: index.html"},
+      {"/a/b/", "asset not found: a/b"},
+      {"/x%20y", "asset not found: x y"},
+  };
+  for (const auto& c : cases) {
+    SchemeResponse response = serve_shell_scheme(empty, c.request, "https://terminal.halvex.io");
+    EXPECT_EQ(response.status, 500);
+    EXPECT_EQ(body(response), c.message);
+    EXPECT_EQ(response.headers,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Content-Type", "text/plain"},
+                  {"Access-Control-Allow-Origin", "https://terminal.halvex.io"}}));
+  }
+}
+
+TEST(ShellScheme, ServesHitsAndFallsBackInOrder) {
+  auto index = compress("root"), about = compress("about"), guide = compress("guide");
+  std::vector<std::uint8_t> corrupt{1, 2, 3};
+  AssetTable table({{"index.html", index},
+                    {"about.html", about},
+                    {"guide/index.html", guide},
+                    {"broken.js", corrupt}},
+                   {}, {});
+  struct Case {
+    const char* request;
+    const char* served;
+  } cases[] = {
+      {"/about.html", "about"}, {"/about", "about"},     {"/guide/", "guide"},
+      {"/guide", "guide"},      {"/missing", "root"},    {"/broken.js", "root"},
+      {"/", "root"},
+  };
+  for (const auto& c : cases) {
+    SchemeResponse response = serve_shell_scheme(table, c.request, "zarv://localhost");
+    EXPECT_EQ(response.status, 200) << c.request;
+    EXPECT_EQ(body(response), c.served) << c.request;
+  }
+  EXPECT_EQ(serve_shell_scheme(table, "/about", "null").headers[0],
+            (std::pair<std::string, std::string>{"Content-Type", "text/html"}));
+}
+
+}  // namespace
+}  // namespace zarv::app
