@@ -21,6 +21,8 @@ class Component {
   virtual std::string_view name() const = 0;
   virtual std::optional<std::string_view> page_script() const { return std::nullopt; }
   virtual Result<void> initialize() { return {}; }
+  // Offered every navigation of a web view to a new URL; false cancels it.
+  virtual bool allow_navigation(std::string_view /*url*/) { return true; }
 };
 
 // The built-in components in registration order: path, event, window, webview, app, resources,

@@ -34,6 +34,8 @@ class PlatformEvents {
   virtual void on_launched() = 0;
   // A window was destroyed by the user or the system (not by the shell).
   virtual void on_window_destroyed(const std::string& label) = 0;
+  // Whether the web view with that label may navigate to a new URL.
+  virtual bool allow_navigation(const std::string& webview_label, const std::string& url) = 0;
 
  protected:
   ~PlatformEvents() = default;

@@ -101,6 +101,12 @@ void Shell::on_window_destroyed(const std::string& label) {
   }
 }
 
+bool Shell::allow_navigation(const std::string& /*webview_label*/, const std::string& url) {
+  if (!builder_.on_navigation(url)) return false;
+  return std::all_of(components_.begin(), components_.end(),
+                     [&url](const auto& component) { return component->allow_navigation(url); });
+}
+
 void Shell::exit(int status) {
   exiting_ = true;
   platform_->quit(status);

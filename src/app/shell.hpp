@@ -51,6 +51,7 @@ class Shell final : private PlatformEvents {
 
   void on_launched() override;
   void on_window_destroyed(const std::string& label) override;
+  bool allow_navigation(const std::string& webview_label, const std::string& url) override;
 
   struct WindowEntry {
     std::unique_ptr<NativeWindow> native;

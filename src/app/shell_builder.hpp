@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/result.hpp"
 
@@ -21,6 +22,8 @@ struct ShellBuilder {
   bool default_menu = true;
   std::function<Result<void>(Shell&)> setup = [](Shell&) { return Result<void>{}; };
   std::function<void(Shell&, RunEvent)> on_event = [](Shell&, RunEvent) {};
+  // Asked before every navigation of a web view, ahead of the components; false cancels it.
+  std::function<bool(std::string_view url)> on_navigation = [](std::string_view) { return true; };
 };
 
 }  // namespace zarv::app

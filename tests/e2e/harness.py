@@ -88,10 +88,23 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
     def _record(self):
         self.server.requests.append((self.command, self.path))
+        self.server.request_headers.append(dict(self.headers))
 
     def do_GET(self):
         self._record()
-        super().do_GET()
+        route = self.server.routes.get(self.path.split("?")[0])
+        if route is None:
+            return super().do_GET()
+        status, headers, body = route
+        self.send_response(status)
+        for name, value in headers.items():
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        try:
+            self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the engine may stop reading a response it will not show
 
     def do_POST(self):
         self._record()
@@ -111,6 +124,8 @@ class PageServer:
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Handler)
         self.httpd.root = root
         self.httpd.requests = []
+        self.httpd.request_headers = []
+        self.httpd.routes = {}
         self.httpd.reports = queue.Queue()
         self.httpd.daemon_threads = True
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
@@ -123,6 +138,20 @@ class PageServer:
     @property
     def requests(self):
         return list(self.httpd.requests)
+
+    def headers_of(self, path):
+        """The headers of the first request for `path`."""
+        for (method, seen), headers in zip(self.httpd.requests, self.httpd.request_headers):
+            if seen == path:
+                return headers
+        return None
+
+    def paths(self):
+        return [path for _, path in self.requests]
+
+    def route(self, path, body=b"", headers=None, status=200):
+        """Answers GET `path` with this body and these headers instead of a file."""
+        self.httpd.routes[path] = (status, headers or {}, body)
 
     def report(self, timeout=20.0, where=lambda report: True):
         """The next report for which `where` holds; earlier ones are dropped."""
@@ -158,6 +187,9 @@ class Shell:
             # Without a session bus the accessibility bridges complain; users keep them on.
             "GTK_A11Y": "none",
             "WEBKIT_A11Y_BUS_ADDRESS": "",
+            # No session bus either, so settings that GTK saves (the file chooser's) stay in
+            # memory rather than failing to reach dconf.
+            "GSETTINGS_BACKEND": "memory",
         })
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         self.stderr_path = os.path.join(self.home, "stderr.txt")
@@ -186,6 +218,7 @@ class Shell:
         if self.running():
             self.process.send_signal(signal.SIGKILL)
             self.process.wait()
+        self.process.stdin.close()
         self._stderr.close()
         if self._own_home:
             shutil.rmtree(self.home, ignore_errors=True)
@@ -211,3 +244,30 @@ class ShellTestCase(unittest.TestCase):
 
     def main_window(self):
         return wait_until(lambda: self.display.windows(), message="the main window")[0]
+
+    def page_origin_in_window(self, window):
+        """Where the page area starts in the window: below anything the window shows above it."""
+        geometry = self.display.run("xdotool", "getwindowgeometry", str(window)).stdout
+        height = int(geometry.split("Geometry:")[1].split()[0].split("x")[1])
+        return height - self.page_height
+
+    def key(self, *keys, window=None):
+        """Real key presses into a window (the main one unless given), made active first."""
+        window = window or self.main_window()
+        self.display.run("xdotool", "windowactivate", "--sync", str(window))
+        self.display.run("xdotool", "key", "--delay", "50", *keys)
+
+    def click(self, x, y, button=1):
+        """A real click at a point of the page (page coordinates)."""
+        window = self.main_window()
+        top = self.page_origin_in_window(window)
+        self.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(y + top))
+        self.display.run("xdotool", "click", str(button))
+
+    def load(self, shell_args=(), page="/", **kwargs):
+        """Starts the shell on a page and waits for the page's load report."""
+        shell = self.start(*shell_args, **kwargs)
+        report = self.server.report(where=lambda r: r.get("event") == "load")
+        self.assertEqual(report.get("page"), page)
+        self.page_height = report["height"]
+        return shell, report

@@ -12,6 +12,7 @@
 #include "app/platform.hpp"
 #include "app/shell.hpp"
 #include "app/startup.hpp"
+#include "platform/gtk/test_hooks.hpp"
 
 namespace {
 
@@ -30,7 +31,8 @@ void watch_stdin() {
 int usage() {
   std::fputs(
       "usage: zarv-terminal-test --frontend URL [--no-windows] [--label LABEL] [--url APP_PATH]\n"
-      "                          [--incognito]\n",
+      "                          [--incognito] [--javascript-disabled] [--user-agent UA]\n"
+      "                          [--mock-capture-devices]\n",
       stderr);
   return 2;
 }
@@ -42,8 +44,8 @@ int main(int argc, char** argv) {
   options.args.assign(argv, argv + argc);
   options.create_platform = zarv::app::create_platform;
 
-  bool no_windows = false, incognito = false;
-  std::string label, url;
+  bool no_windows = false, incognito = false, javascript_disabled = false;
+  std::string label, url, user_agent;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -57,6 +59,14 @@ int main(int argc, char** argv) {
       url = next();
     } else if (arg == "--incognito") {
       incognito = true;
+    } else if (arg == "--javascript-disabled") {
+      javascript_disabled = true;
+    } else if (arg == "--user-agent") {
+      user_agent = next();
+    } else if (arg == "--mock-capture-devices") {
+      zarv::gtk::test_hooks::adjust_web_view_settings = [](WebKitSettings* settings) {
+        webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+      };
     } else {
       return usage();
     }
@@ -69,6 +79,8 @@ int main(int argc, char** argv) {
       if (!label.empty()) window.label = label;
       if (!url.empty()) window.url = zarv::app::AppPath{url};
       window.incognito = window.incognito || incognito;
+      window.javascript_disabled = window.javascript_disabled || javascript_disabled;
+      if (!user_agent.empty()) window.user_agent = user_agent;
     }
   };
   options.adjust_builder = [](zarv::app::ShellBuilder& builder) {

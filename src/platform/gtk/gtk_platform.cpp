@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/shell_scheme_handler.hpp"
 #include "platform/gtk/web_data_store.hpp"
 
 namespace zarv::gtk {
@@ -14,6 +15,7 @@ GtkPlatform::GtkPlatform(const app::Context& context, app::PlatformEvents& event
                                         G_APPLICATION_NON_UNIQUE)) {
   g_signal_connect(application_.get(), "startup", G_CALLBACK(&GtkPlatform::on_startup), this);
   g_signal_connect(application_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
+  register_shell_scheme(webkit_web_context_get_default(), context.assets);
 }
 
 GtkPlatform::~GtkPlatform() { loop_alive_->store(false); }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "platform/gtk/test_hooks.hpp"
+#include "platform/gtk/web_view_policies.hpp"
+
 namespace zarv::gtk {
 namespace {
 
@@ -16,6 +19,7 @@ GObjectPtr<WebKitSettings> web_view_settings(const app::WindowConfig& record) {
   webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
   webkit_settings_set_enable_tabs_to_links(s, TRUE);
   if (record.user_agent) webkit_settings_set_user_agent(s, record.user_agent->c_str());
+  if (test_hooks::adjust_web_view_settings) test_hooks::adjust_web_view_settings(s);
   return settings;
 }
 
@@ -71,6 +75,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   gtk_box_append(GTK_BOX(content), view);
   gtk_window_set_child(window, content);
 
+  attach_web_view_policies(web_view, window, plan.label, plan.window_origin, events);
   native->destroy_handler_ =
       g_signal_connect(window, "destroy", G_CALLBACK(&GtkNativeWindow::on_destroy), native.get());
 

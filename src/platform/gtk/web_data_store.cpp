@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/gtk/web_view_policies.hpp"
+
 namespace zarv::gtk {
 namespace {
 
@@ -23,9 +25,18 @@ std::string join(const char* base, const std::string& a, const std::string& b = 
 
 }  // namespace
 
+namespace {
+
+GObjectPtr<WebKitNetworkSession> without_downloads(WebKitNetworkSession* session) {
+  refuse_downloads(session);
+  return GObjectPtr(session);
+}
+
+}  // namespace
+
 GObjectPtr<WebKitNetworkSession> web_data_store(const std::string& app_identifier,
                                                 const app::WindowConfig& record) {
-  if (record.incognito) return GObjectPtr(webkit_network_session_new_ephemeral());
+  if (record.incognito) return without_downloads(webkit_network_session_new_ephemeral());
 
   std::string data_dir = join(g_get_user_data_dir(), app_identifier);
   std::string cache_dir = join(g_get_user_cache_dir(), app_identifier);
@@ -34,7 +45,12 @@ GObjectPtr<WebKitNetworkSession> web_data_store(const std::string& app_identifie
     data_dir = join(data_dir.c_str(), "data-stores", store);
     cache_dir = join(cache_dir.c_str(), "data-stores", store);
   }
-  return GObjectPtr(webkit_network_session_new(data_dir.c_str(), cache_dir.c_str()));
+  WebKitNetworkSession* session = webkit_network_session_new(data_dir.c_str(), cache_dir.c_str());
+  // Cookies are kept in memory unless the session is told where to store them.
+  webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
+                                               join(data_dir.c_str(), "cookies.sqlite").c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return without_downloads(session);
 }
 
 }  // namespace zarv::gtk

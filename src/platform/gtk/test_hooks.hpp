@@ -1,0 +1,13 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <functional>
+
+namespace zarv::gtk::test_hooks {
+
+// Lets the end-to-end test build change a web view's settings before the web view is made
+// (for example to give it mock capture devices). The shipped program never sets it.
+inline std::function<void(WebKitSettings*)> adjust_web_view_settings;
+
+}  // namespace zarv::gtk::test_hooks

@@ -1,0 +1,198 @@
+#include "platform/gtk/web_view_policies.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace zarv::gtk {
+namespace {
+
+struct WebViewState {
+  std::string label;
+  std::string window_origin;
+  app::PlatformEvents* events;
+  GtkWindow* window;
+  // Page process recovery: when the process ends again soon after a reload, the next reload
+  // waits, doubling up to a limit, so a page that kills its process at once cannot spin.
+  std::chrono::steady_clock::time_point last_reload{};
+  int quick_crashes = 0;
+  guint pending_reload = 0;
+};
+
+constexpr auto kQuickCrash = std::chrono::seconds(5);
+constexpr int kMaxReloadDelayMs = 30000;
+
+WebViewState* state_of(WebKitWebView* web_view) {
+  return static_cast<WebViewState*>(g_object_get_data(G_OBJECT(web_view), "zarv-state"));
+}
+
+bool is_attachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  if (!headers) return false;
+  char* disposition = nullptr;
+  bool attachment = soup_message_headers_get_content_disposition(headers, &disposition, nullptr) &&
+                    g_ascii_strcasecmp(disposition, "attachment") == 0;
+  g_free(disposition);
+  return attachment;
+}
+
+gboolean on_decide_policy(WebKitWebView* web_view, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      WebKitURIRequest* request =
+          webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
+      WebViewState* state = state_of(web_view);
+      if (!state->events->allow_navigation(state->label, webkit_uri_request_get_uri(request))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      // No new windows: links and forms that target one do nothing.
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+      // The engine would turn these into downloads; the page stays as it was instead.
+      if (is_attachment(response) ||
+          !webkit_response_policy_decision_is_mime_type_supported(response_decision)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;  // window.open gives the page null
+}
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      // Nothing is asked, so a page cannot keep itself from being left.
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+      break;
+    default:
+      break;  // alert returns at once; prompt, with no text set, gives null
+  }
+  return TRUE;
+}
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    webkit_permission_request_allow(request);
+    return TRUE;
+  }
+  return FALSE;  // the engine's default: denied
+}
+
+void on_file_chooser_response(GtkNativeDialog* dialog, int response, gpointer data) {
+  auto* request = static_cast<WebKitFileChooserRequest*>(data);
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GListModel* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
+    std::vector<char*> paths;
+    for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
+      auto* file = G_FILE(g_list_model_get_item(files, i));
+      if (char* path = g_file_get_path(file)) paths.push_back(path);
+      g_object_unref(file);
+    }
+    g_object_unref(files);
+    paths.push_back(nullptr);
+    webkit_file_chooser_request_select_files(request, paths.data());
+    std::for_each(paths.begin(), paths.end(), g_free);
+  } else {
+    webkit_file_chooser_request_cancel(request);
+  }
+  g_object_unref(request);
+  g_object_unref(dialog);
+}
+
+gboolean on_run_file_chooser(WebKitWebView* web_view, WebKitFileChooserRequest* request,
+                             gpointer) {
+  if (!g_main_context_is_owner(g_main_context_default())) return TRUE;  // ignored off the main thread
+  bool multiple = webkit_file_chooser_request_get_select_multiple(request);
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      multiple ? "Open Files" : "Open File", state_of(web_view)->window,
+      GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
+  if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+  }
+  g_signal_connect(chooser, "response", G_CALLBACK(on_file_chooser_response),
+                   g_object_ref(request));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  return TRUE;
+}
+
+gboolean reload_now(gpointer data) {
+  auto* web_view = static_cast<WebKitWebView*>(data);
+  WebViewState* state = state_of(web_view);
+  state->pending_reload = 0;
+  state->last_reload = std::chrono::steady_clock::now();
+  webkit_web_view_reload(web_view);
+  return G_SOURCE_REMOVE;
+}
+
+void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason,
+                               gpointer) {
+  WebViewState* state = state_of(web_view);
+  if (!state || state->pending_reload) return;
+  bool quick = state->last_reload.time_since_epoch().count() != 0 &&
+               std::chrono::steady_clock::now() - state->last_reload < kQuickCrash;
+  state->quick_crashes = quick ? state->quick_crashes + 1 : 0;
+  if (state->quick_crashes == 0) {
+    reload_now(web_view);
+    return;
+  }
+  int delay = std::min(kMaxReloadDelayMs, 500 << std::min(state->quick_crashes, 6));
+  state->pending_reload = g_timeout_add(static_cast<guint>(delay), reload_now, web_view);
+}
+
+void free_state(gpointer data) {
+  auto* state = static_cast<WebViewState*>(data);
+  if (state->pending_reload) g_source_remove(state->pending_reload);
+  delete state;
+}
+
+void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+  webkit_download_cancel(download);
+}
+
+}  // namespace
+
+void attach_web_view_policies(WebKitWebView* web_view, GtkWindow* window, std::string label,
+                              std::string window_origin, app::PlatformEvents& events) {
+  g_object_set_data_full(
+      G_OBJECT(web_view), "zarv-state",
+      new WebViewState{std::move(label), std::move(window_origin), &events, window}, free_state);
+  g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(web_view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+  g_signal_connect(web_view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+  g_signal_connect(web_view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), nullptr);
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   nullptr);
+}
+
+std::string window_origin_of(WebKitWebView* web_view) {
+  WebViewState* state = web_view ? state_of(web_view) : nullptr;
+  return state ? state->window_origin : "null";
+}
+
+void refuse_downloads(WebKitNetworkSession* session) {
+  g_signal_connect(session, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+}  // namespace zarv::gtk
