@@ -12,7 +12,14 @@
 
 #include "app/result.hpp"
 
+namespace zarv::bridge {
+struct InvokeRequest;
+class InvokeResolver;
+}  // namespace zarv::bridge
+
 namespace zarv::app {
+
+enum class CommandHandled { Yes, No };
 
 // A named set of native commands, with an optional script put into every page.
 class Component {
@@ -21,6 +28,14 @@ class Component {
   virtual std::string_view name() const = 0;
   virtual std::optional<std::string_view> page_script() const { return std::nullopt; }
   virtual Result<void> initialize() { return {}; }
+  // Runs one of this component's commands, which answers through the resolver (now or later,
+  // from any thread). No for a command name the component does not know; the resolver is then
+  // left unused.
+  virtual CommandHandled handle_command(std::string_view /*command*/,
+                                        const bridge::InvokeRequest& /*request*/,
+                                        bridge::InvokeResolver& /*resolver*/) {
+    return CommandHandled::No;
+  }
 };
 
 // The built-in components in registration order: path, event, window, webview, app, resources,
