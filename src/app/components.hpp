@@ -12,7 +12,14 @@
 
 #include "app/result.hpp"
 
+namespace zarv::bridge {
+struct InvokeRequest;
+class InvokeResolver;
+}  // namespace zarv::bridge
+
 namespace zarv::app {
+
+enum class CommandHandled { Yes, No };
 
 // A named set of native commands, with an optional script put into every page.
 class Component {
@@ -23,6 +30,14 @@ class Component {
   virtual Result<void> initialize() { return {}; }
   // Offered every navigation of a web view to a new URL; false cancels it.
   virtual bool allow_navigation(std::string_view /*url*/) { return true; }
+  // Runs one of this component's commands, which answers through the resolver (now or later,
+  // from any thread). No for a command name the component does not know; the resolver is then
+  // left unused.
+  virtual CommandHandled handle_command(std::string_view /*command*/,
+                                        const bridge::InvokeRequest& /*request*/,
+                                        bridge::InvokeResolver& /*resolver*/) {
+    return CommandHandled::No;
+  }
 };
 
 // The built-in components in registration order: path, event, window, webview, app, resources,

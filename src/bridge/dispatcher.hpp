@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/url/url.hpp>
+
+#include "access/authority.hpp"
+#include "access/window_handle.hpp"
+#include "app/components.hpp"
+#include "bridge/http_message.hpp"
+#include "bridge/invoke.hpp"
+
+namespace zarv::bridge {
+
+// The web view a request came from, as the shell's registry knows it.
+struct WebviewRef {
+  std::string label;
+  std::shared_ptr<access::WindowHandle> window;  // the window that holds the web view
+};
+
+// Runs a task on the main thread: at once when called there, otherwise queued to the event loop.
+using MainThreadRunner = std::function<void(std::function<void()>)>;
+// Finishes one "ipc" scheme request with its response; called once, on the main thread.
+using HttpResponder = std::function<void(HttpResponse)>;
+// Evaluates a script in the web view that posted a message; called on the main thread, possibly
+// after the web view is gone (the evaluator then does nothing).
+using ScriptEvaluator = std::function<void(std::string)>;
+// Delivers the one answer to a request; called on the main thread.
+using Responder = std::function<void(InvokeResponse)>;
+
+// Both "ipc" transports and the dispatch of what they carry: the invoke-key check, the access
+// check, and the hand-over to the component or application command. Entered on the main thread.
+class Dispatcher {
+ public:
+  // The authority and the components (in registration order) must outlive the dispatcher.
+  Dispatcher(std::string invoke_key, boost::urls::url app_base_url,
+             const access::AccessAuthority& authority,
+             const std::vector<std::unique_ptr<app::Component>>& components,
+             MainThreadRunner run_on_main);
+
+  // A request to the "ipc" scheme; webview is null when no web view has the request's label.
+  void handle_scheme_request(const WebviewRef* webview, HttpRequest request, HttpResponder respond);
+
+  // A message posted to the "ipc" message handler by a document of the web view; webview is null
+  // when no web view has the label (the message is dropped).
+  void handle_script_message(const WebviewRef* webview, std::string_view document_url,
+                             std::string_view message, ScriptEvaluator evaluate);
+
+  // Answers the request exactly once through the responder, or never when its invoke key is
+  // wrong.
+  void dispatch(const WebviewRef& webview, InvokeRequest request, Responder responder);
+
+ private:
+  std::string invoke_key_;
+  boost::urls::url app_base_url_;
+  const access::AccessAuthority& authority_;
+  const std::vector<std::unique_ptr<app::Component>>& components_;
+  MainThreadRunner run_on_main_;
+};
+
+}  // namespace zarv::bridge
