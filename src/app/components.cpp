@@ -23,10 +23,6 @@ std::vector<std::unique_ptr<Component>> builtin_components() {
   return components;
 }
 
-std::unique_ptr<Component> channel_component() {
-  return std::make_unique<BuiltinComponent>(kChannelComponentName);
-}
-
 void ChannelDataQueue::park(std::uint32_t id, Body body) {
   std::lock_guard lock(mutex_);
   entries_.insert_or_assign(id, std::move(body));

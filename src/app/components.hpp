@@ -43,7 +43,6 @@ class Component {
 // The built-in components in registration order: path, event, window, webview, app, resources,
 // image, menu. The channel component is registered after the shared state.
 std::vector<std::unique_ptr<Component>> builtin_components();
-std::unique_ptr<Component> channel_component();
 
 inline constexpr std::string_view kChannelComponentName = "channel";
 

@@ -14,6 +14,10 @@ Context build_context(std::string_view frontend_url) {
   auto version = parse_semver(*config.version);
   if (!version) throw std::runtime_error(version.error().message);
 
+  access::ResolvedPermissions permissions;
+  auto authority = access::AccessAuthority::build(permissions);
+  if (!authority) throw std::runtime_error(authority.error().message);
+
   return Context{
       .config = std::move(config),
       .assets = AssetTable{},
@@ -23,7 +27,8 @@ Context build_context(std::string_view frontend_url) {
                                   .authors = "ZARV",
                                   .description = "ZARV Terminal",
                                   .package_name = "zarv-terminal"},
-      .permissions = access::ResolvedPermissions{},
+      .permissions = std::move(permissions),
+      .authority = std::move(authority).value(),
   };
 }
 

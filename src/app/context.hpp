@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include <memory>
+
+#include "access/authority.hpp"
 #include "access/permission_table.hpp"
 #include "app/assets.hpp"
 #include "app/config.hpp"
@@ -18,6 +21,8 @@ struct Context {
   WindowIcon default_window_icon;
   PackageInfo package_info;
   access::ResolvedPermissions permissions;
+  // The one run-time holder of the table above, built with the rest of the context.
+  std::unique_ptr<access::AccessAuthority> authority;
 };
 
 // Builds this program's context for a frontend location given as text. Throws std::runtime_error

@@ -7,6 +7,7 @@
 #include "app/config.hpp"
 #include "app/context.hpp"
 #include "app/result.hpp"
+#include "bridge/dispatcher.hpp"
 
 namespace zarv::app {
 
@@ -25,6 +26,8 @@ class NativeWindow {
   virtual ~NativeWindow() = default;
   // Starts loading the planned page; called once the window is registered.
   virtual void load_page() = 0;
+  // Runs a script in the web view's page; failures are ignored.
+  virtual void evaluate_script(const std::string& script) = 0;
 };
 
 // Calls from the platform into the shell; all on the main thread.
@@ -36,6 +39,12 @@ class PlatformEvents {
   virtual void on_window_destroyed(const std::string& label) = 0;
   // Whether the web view with that label may navigate to a new URL.
   virtual bool allow_navigation(const std::string& webview_label, const std::string& url) = 0;
+  // A request of a web view's page to the "ipc" scheme; answered once through `respond`.
+  virtual void on_ipc_request(const std::string& webview_label, bridge::HttpRequest request,
+                              bridge::HttpResponder respond) = 0;
+  // A message a frame of a web view posted to the message port, with that frame's URL.
+  virtual void on_port_message(const std::string& webview_label, const std::string& frame_url,
+                               const std::string& message) = 0;
 
  protected:
   ~PlatformEvents() = default;

@@ -6,6 +6,7 @@
 #include "app/failure.hpp"
 #include "app/page_url.hpp"
 #include "app/window_plan.hpp"
+#include "bridge/channel_component.hpp"
 
 namespace zarv::app {
 
@@ -17,7 +18,9 @@ Shell::Shell(ShellBuilder builder, Context context, std::vector<std::string> arg
       main_thread_(std::this_thread::get_id()) {}
 
 Shell::~Shell() {
-  // Windows go before the platform that made them.
+  // Workers stop first, so none answers into a loop that is gone; windows go before the
+  // platform that made them.
+  tasks_.reset();
   windows_.clear();
   platform_.reset();
 }
@@ -32,10 +35,15 @@ Result<std::unique_ptr<Shell>> Shell::build(ShellBuilder builder, Context contex
   shell->platform_ = std::move(platform).value();
 
   shell->components_ = builtin_components();
-  shell->components_.push_back(channel_component());
+  shell->components_.push_back(std::make_unique<bridge::ChannelComponent>(shell->channel_data_));
   for (auto& component : shell->components_) {
     if (auto initialized = component->initialize(); !initialized) return initialized.error();
   }
+  if (!shell->context_.authority) return Error{"the application context has no access authority"};
+  Shell* self = shell.get();
+  shell->dispatcher_ = std::make_unique<bridge::Dispatcher>(
+      shell->builder_.invoke_key, shell->app_base_url_, *shell->context_.authority,
+      shell->components_, [self](std::function<void()> task) { self->run_on_main_thread(std::move(task)); });
   return shell;
 }
 
@@ -70,13 +78,8 @@ void Shell::on_launched() {
 }
 
 Result<void> Shell::create_window(const WindowConfig& record) {
-  auto has_webview = [this](std::string_view label) {
-    return std::any_of(windows_.begin(), windows_.end(), [label](const auto& entry) {
-      const auto& webviews = entry.second.webviews;
-      return std::find(webviews.begin(), webviews.end(), label) != webviews.end();
-    });
-  };
-  LabelLookup labels{[this](std::string_view label) { return has_window(label); }, has_webview};
+  LabelLookup labels{[this](std::string_view label) { return has_window(label); },
+                     [this](std::string_view label) { return window_of_webview(label) != nullptr; }};
 
   auto plan = plan_window(record, app_base_url_, labels);
   if (!plan) return plan.error();
@@ -86,7 +89,9 @@ Result<void> Shell::create_window(const WindowConfig& record) {
 
   auto native = platform_->create_window(plan.value(), parent);
   if (!native) return native.error();
-  auto entry = windows_.emplace(record.label, WindowEntry{std::move(native).value(), {record.label}});
+  auto entry = windows_.emplace(
+      record.label, WindowEntry{std::move(native).value(),
+                                std::make_shared<access::WindowHandle>(record.label), {record.label}});
   entry.first->second.native->load_page();
   return {};
 }
@@ -105,6 +110,40 @@ bool Shell::allow_navigation(const std::string& /*webview_label*/, const std::st
   if (!builder_.on_navigation(url)) return false;
   return std::all_of(components_.begin(), components_.end(),
                      [&url](const auto& component) { return component->allow_navigation(url); });
+}
+
+const Shell::WindowEntry* Shell::window_of_webview(std::string_view label) const {
+  for (const auto& [window_label, entry] : windows_) {
+    if (std::find(entry.webviews.begin(), entry.webviews.end(), label) != entry.webviews.end()) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<bridge::WebviewRef> Shell::find_webview(std::string_view label) const {
+  const WindowEntry* entry = window_of_webview(label);
+  if (!entry) return std::nullopt;
+  return bridge::WebviewRef{std::string(label), entry->handle};
+}
+
+void Shell::on_ipc_request(const std::string& webview_label, bridge::HttpRequest request,
+                           bridge::HttpResponder respond) {
+  auto webview = find_webview(webview_label);
+  dispatcher_->handle_scheme_request(webview ? &*webview : nullptr, std::move(request),
+                                     std::move(respond));
+}
+
+void Shell::on_port_message(const std::string& webview_label, const std::string& frame_url,
+                            const std::string& message) {
+  auto webview = find_webview(webview_label);
+  // The answer may come later: the web view is looked up again when it does.
+  auto evaluate = [this, webview_label](std::string script) {
+    if (const WindowEntry* entry = window_of_webview(webview_label)) {
+      entry->native->evaluate_script(script);
+    }
+  };
+  dispatcher_->handle_script_message(webview ? &*webview : nullptr, frame_url, message, evaluate);
 }
 
 void Shell::exit(int status) {

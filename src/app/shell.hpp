@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@
 #include "app/platform.hpp"
 #include "app/result.hpp"
 #include "app/shell_builder.hpp"
+#include "access/window_handle.hpp"
+#include "bridge/dispatcher.hpp"
+#include "bridge/task_runtime.hpp"
 
 namespace zarv::app {
 
@@ -44,6 +48,8 @@ class Shell final : private PlatformEvents {
   const std::string& invoke_key() const { return builder_.invoke_key; }
   const boost::urls::url& app_base_url() const { return app_base_url_; }
   bool has_window(std::string_view label) const;
+  // The worker pool for commands that answer later; it starts on first use.
+  bridge::TaskRuntime& tasks() { return *tasks_; }
   std::size_t window_count() const { return windows_.size(); }
 
  private:
@@ -52,11 +58,21 @@ class Shell final : private PlatformEvents {
   void on_launched() override;
   void on_window_destroyed(const std::string& label) override;
   bool allow_navigation(const std::string& webview_label, const std::string& url) override;
+  void on_ipc_request(const std::string& webview_label, bridge::HttpRequest request,
+                      bridge::HttpResponder respond) override;
+  void on_port_message(const std::string& webview_label, const std::string& frame_url,
+                       const std::string& message) override;
+
+  // The registry's entry for a web view, as the dispatcher needs it.
+  std::optional<bridge::WebviewRef> find_webview(std::string_view label) const;
 
   struct WindowEntry {
     std::unique_ptr<NativeWindow> native;
+    std::shared_ptr<access::WindowHandle> handle;
     std::vector<std::string> webviews;
   };
+  // The window that holds the web view with that label.
+  const WindowEntry* window_of_webview(std::string_view label) const;
 
   ShellBuilder builder_;
   Context context_;
@@ -66,6 +82,8 @@ class Shell final : private PlatformEvents {
   EnvironmentSnapshot environment_;
   ScopeSet scopes_;
   ChannelDataQueue channel_data_;
+  std::unique_ptr<bridge::Dispatcher> dispatcher_;
+  std::unique_ptr<bridge::TaskRuntime> tasks_ = std::make_unique<bridge::TaskRuntime>();
   std::map<std::string, WindowEntry, std::less<>> windows_;
   std::thread::id main_thread_;
   bool setup_done_ = false;

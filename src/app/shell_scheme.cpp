@@ -31,20 +31,20 @@ std::string asset_path_for(std::string_view request_path) {
   return path;
 }
 
-SchemeResponse serve_shell_scheme(const AssetTable& assets, std::string_view request_path,
+bridge::HttpResponse serve_shell_scheme(const AssetTable& assets, std::string_view request_path,
                                   std::string_view window_origin) {
   std::string path = asset_path_for(request_path);
   for (const std::string& candidate :
        {path, path + ".html", path + "/index.html", std::string("index.html")}) {
     if (std::optional<AssetTable::Bytes> body = assets.get(candidate)) {
-      return SchemeResponse{200,
+      return bridge::HttpResponse{200,
                             {{"Content-Type", std::string(content_type_for(candidate))},
                              {"Access-Control-Allow-Origin", std::string(window_origin)}},
                             std::move(*body)};
     }
   }
   std::string message = "asset not found: " + path;
-  return SchemeResponse{500,
+  return bridge::HttpResponse{500,
                         {{"Content-Type", "text/plain"},
                          {"Access-Control-Allow-Origin", std::string(window_origin)}},
                         {message.begin(), message.end()}};

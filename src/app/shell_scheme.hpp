@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "app/assets.hpp"
+#include "bridge/http_message.hpp"
 
 namespace zarv::app {
-
-struct SchemeResponse {
-  int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
-};
 
 // The asset path a shell-scheme request path names: one trailing "/" removed, percent-decoded
 // (invalid UTF-8 replaced), "index.html" when empty, the leading "/" dropped.
@@ -22,7 +17,7 @@ std::string asset_path_for(std::string_view request_path);
 
 // Answers a request to the shell scheme from the asset table: the path itself, then the path
 // with ".html", with "/index.html", then "index.html"; otherwise status 500.
-SchemeResponse serve_shell_scheme(const AssetTable& assets, std::string_view request_path,
+bridge::HttpResponse serve_shell_scheme(const AssetTable& assets, std::string_view request_path,
                                   std::string_view window_origin);
 
 }  // namespace zarv::app

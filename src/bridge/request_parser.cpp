@@ -1,46 +1,14 @@
 #include "bridge/request_parser.hpp"
 
-#include <unicode/unistr.h>
 #include <boost/json/parse.hpp>
 #include <boost/url/parse.hpp>
 
+#include "app/text_decoding.hpp"
 #include "bridge/media_type.hpp"
 #include "bridge/protocol_names.hpp"
 
 namespace zarv::bridge {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Decodes "%XY" escapes; a "%" that does not start one is kept as it is.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int high = hex_value(text[i + 1]);
-      int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-std::string replace_ill_formed_utf8(const std::string& text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(text).toUTF8String(out);
-  return out;
-}
 
 // The encoded path of the URI: from the first "/" after the authority to the query or fragment.
 std::string_view encoded_path(std::string_view uri) {
@@ -70,7 +38,7 @@ Result<std::uint32_t> callback_id(const HttpHeaders& headers, std::string_view h
 std::string command_from_uri(std::string_view uri) {
   std::string_view path = encoded_path(uri);
   if (path.starts_with('/')) path.remove_prefix(1);
-  return replace_ill_formed_utf8(percent_decode(path));
+  return app::percent_decode_lossy(path);
 }
 
 Result<InvokeRequest> parse_invoke_request(HttpRequest request) {

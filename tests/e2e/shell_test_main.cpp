@@ -32,7 +32,7 @@ int usage() {
   std::fputs(
       "usage: zarv-terminal-test --frontend URL [--no-windows] [--label LABEL] [--url APP_PATH]\n"
       "                          [--incognito] [--javascript-disabled] [--user-agent UA]\n"
-      "                          [--mock-capture-devices]\n",
+      "                          [--mock-capture-devices] [--expose-invoke-key]\n",
       stderr);
   return 2;
 }
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   options.args.assign(argv, argv + argc);
   options.create_platform = zarv::app::create_platform;
 
-  bool no_windows = false, incognito = false, javascript_disabled = false;
+  bool no_windows = false, incognito = false, javascript_disabled = false,
+       expose_invoke_key = false;
   std::string label, url, user_agent;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
       javascript_disabled = true;
     } else if (arg == "--user-agent") {
       user_agent = next();
+    } else if (arg == "--expose-invoke-key") {
+      expose_invoke_key = true;
     } else if (arg == "--mock-capture-devices") {
       zarv::gtk::test_hooks::adjust_web_view_settings = [](WebKitSettings* settings) {
         webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
@@ -83,7 +86,20 @@ int main(int argc, char** argv) {
       if (!user_agent.empty()) window.user_agent = user_agent;
     }
   };
-  options.adjust_builder = [](zarv::app::ShellBuilder& builder) {
+  options.adjust_builder = [&expose_invoke_key](zarv::app::ShellBuilder& builder) {
+    // Test pages that build requests themselves need the run's key; the shipped program never
+    // hands it to a page.
+    if (expose_invoke_key) {
+      std::string script = "window.__zarvTestInvokeKey = \"" + builder.invoke_key + "\";";
+      zarv::gtk::test_hooks::adjust_web_view = [script](WebKitWebView* web_view) {
+        WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view);
+        WebKitUserScript* user_script = webkit_user_script_new(
+            script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, user_script);
+        webkit_user_script_unref(user_script);
+      };
+    }
     builder.on_event = [](zarv::app::Shell& shell, zarv::app::RunEvent event) {
       if (event == zarv::app::RunEvent::Ready) running_shell = &shell;
       if (event == zarv::app::RunEvent::Exit) running_shell = nullptr;

@@ -3,10 +3,30 @@
 #include <string>
 
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/ipc_scheme_handler.hpp"
 #include "platform/gtk/shell_scheme_handler.hpp"
 #include "platform/gtk/web_data_store.hpp"
 
 namespace zarv::gtk {
+namespace {
+
+// Found beside the executable, so the build tree and an installation both work.
+std::string web_extensions_directory() {
+  std::string directory;
+  if (char* executable = g_file_read_link("/proc/self/exe", nullptr)) {
+    char* bin = g_path_get_dirname(executable);
+    char* path = g_build_filename(bin, ZARV_WEB_EXTENSIONS_FROM_EXECUTABLE, nullptr);
+    char* canonical = g_canonicalize_filename(path, nullptr);
+    directory = canonical;
+    g_free(canonical);
+    g_free(path);
+    g_free(bin);
+    g_free(executable);
+  }
+  return directory;
+}
+
+}  // namespace
 
 GtkPlatform::GtkPlatform(const app::Context& context, app::PlatformEvents& events)
     : context_(context),
@@ -15,7 +35,11 @@ GtkPlatform::GtkPlatform(const app::Context& context, app::PlatformEvents& event
                                         G_APPLICATION_NON_UNIQUE)) {
   g_signal_connect(application_.get(), "startup", G_CALLBACK(&GtkPlatform::on_startup), this);
   g_signal_connect(application_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
-  register_shell_scheme(webkit_web_context_get_default(), context.assets);
+  WebKitWebContext* web_context = webkit_web_context_get_default();
+  webkit_web_context_set_web_process_extensions_directory(web_context,
+                                                          web_extensions_directory().c_str());
+  register_shell_scheme(web_context, context.assets);
+  register_ipc_scheme(web_context, events);
 }
 
 GtkPlatform::~GtkPlatform() { loop_alive_->store(false); }

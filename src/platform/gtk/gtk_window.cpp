@@ -76,6 +76,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   gtk_window_set_child(window, content);
 
   attach_web_view_policies(web_view, window, plan.label, plan.window_origin, events);
+  if (test_hooks::adjust_web_view) test_hooks::adjust_web_view(web_view);
   native->destroy_handler_ =
       g_signal_connect(window, "destroy", G_CALLBACK(&GtkNativeWindow::on_destroy), native.get());
 
@@ -96,6 +97,12 @@ GtkNativeWindow::~GtkNativeWindow() {
 }
 
 void GtkNativeWindow::load_page() { webkit_web_view_load_uri(web_view_, url_.c_str()); }
+
+void GtkNativeWindow::evaluate_script(const std::string& script) {
+  if (!web_view_) return;
+  webkit_web_view_evaluate_javascript(web_view_, script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
 
 void GtkNativeWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* native = static_cast<GtkNativeWindow*>(self);

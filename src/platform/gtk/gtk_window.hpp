@@ -22,6 +22,7 @@ class GtkNativeWindow final : public app::NativeWindow {
   ~GtkNativeWindow() override;
 
   void load_page() override;
+  void evaluate_script(const std::string& script) override;
 
   GtkWindow* window() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }

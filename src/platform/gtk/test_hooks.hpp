@@ -10,4 +10,7 @@ namespace zarv::gtk::test_hooks {
 // (for example to give it mock capture devices). The shipped program never sets it.
 inline std::function<void(WebKitSettings*)> adjust_web_view_settings;
 
+// Called with each web view the shell makes, before it loads its page.
+inline std::function<void(WebKitWebView*)> adjust_web_view;
+
 }  // namespace zarv::gtk::test_hooks

@@ -160,6 +160,19 @@ void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminat
   state->pending_reload = g_timeout_add(static_cast<guint>(delay), reload_now, web_view);
 }
 
+// Messages the web-process extension sends for the frames' window.ipc.postMessage.
+gboolean on_user_message(WebKitWebView* web_view, WebKitUserMessage* message, gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), "zarv-ipc") != 0) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) return TRUE;
+  const char* frame_url = nullptr;
+  const char* text = nullptr;
+  g_variant_get(parameters, "(&s&s)", &frame_url, &text);
+  WebViewState* state = state_of(web_view);
+  state->events->on_port_message(state->label, frame_url, text);
+  return TRUE;
+}
+
 void free_state(gpointer data) {
   auto* state = static_cast<WebViewState*>(data);
   if (state->pending_reload) g_source_remove(state->pending_reload);
@@ -184,11 +197,17 @@ void attach_web_view_policies(WebKitWebView* web_view, GtkWindow* window, std::s
   g_signal_connect(web_view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), nullptr);
   g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    nullptr);
+  g_signal_connect(web_view, "user-message-received", G_CALLBACK(on_user_message), nullptr);
 }
 
 std::string window_origin_of(WebKitWebView* web_view) {
   WebViewState* state = web_view ? state_of(web_view) : nullptr;
   return state ? state->window_origin : "null";
+}
+
+std::string label_of(WebKitWebView* web_view) {
+  WebViewState* state = web_view ? state_of(web_view) : nullptr;
+  return state ? state->label : std::string();
 }
 
 void refuse_downloads(WebKitNetworkSession* session) {

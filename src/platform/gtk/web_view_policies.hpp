@@ -17,6 +17,9 @@ void attach_web_view_policies(WebKitWebView* web_view, GtkWindow* window, std::s
 // The window origin the web view was created with; "null" for a web view the shell did not make.
 std::string window_origin_of(WebKitWebView* web_view);
 
+// The label of a web view the shell made; empty for any other.
+std::string label_of(WebKitWebView* web_view);
+
 // Saves nothing that a network session would download.
 void refuse_downloads(WebKitNetworkSession* session);
 

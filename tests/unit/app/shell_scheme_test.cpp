@@ -18,7 +18,7 @@ std::vector<std::uint8_t> compress(std::string_view text) {
   return out;
 }
 
-std::string body(const SchemeResponse& response) {
+std::string body(const bridge::HttpResponse& response) {
   return std::string(response.body.begin(), response.body.end());
 }
 
@@ -58,13 +58,12 @@ TEST(ShellScheme, AnEmptyTableAnswers500NamingTheDecodedPath) {
       {"/x%20y", "asset not found: x y"},
   };
   for (const auto& c : cases) {
-    SchemeResponse response = serve_shell_scheme(empty, c.request, "https://terminal.halvex.io");
+    bridge::HttpResponse response = serve_shell_scheme(empty, c.request, "https://terminal.halvex.io");
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(body(response), c.message);
-    EXPECT_EQ(response.headers,
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"Content-Type", "text/plain"},
-                  {"Access-Control-Allow-Origin", "https://terminal.halvex.io"}}));
+    EXPECT_EQ(response.headers, (bridge::HttpHeaders{
+                                    {"Content-Type", "text/plain"},
+                                    {"Access-Control-Allow-Origin", "https://terminal.halvex.io"}}));
   }
 }
 
@@ -85,12 +84,12 @@ TEST(ShellScheme, ServesHitsAndFallsBackInOrder) {
       {"/", "root"},
   };
   for (const auto& c : cases) {
-    SchemeResponse response = serve_shell_scheme(table, c.request, "zarv://localhost");
+    bridge::HttpResponse response = serve_shell_scheme(table, c.request, "zarv://localhost");
     EXPECT_EQ(response.status, 200) << c.request;
     EXPECT_EQ(body(response), c.served) << c.request;
   }
-  EXPECT_EQ(serve_shell_scheme(table, "/about", "null").headers[0],
-            (std::pair<std::string, std::string>{"Content-Type", "text/html"}));
+  EXPECT_EQ(bridge::find_header(serve_shell_scheme(table, "/about", "null").headers, "content-type"),
+            "text/html");
 }
 
 }  // namespace
