@@ -1,7 +1,8 @@
 #include "app/assets.hpp"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
+
+#include "brotli_fixture.hpp"
 
 #include <string>
 #include <vector>
@@ -9,16 +10,7 @@
 namespace zarv::app {
 namespace {
 
-std::vector<std::uint8_t> compress(std::string_view text) {
-  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
-  std::size_t size = out.size();
-  bool ok = BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
-                                  text.size(), reinterpret_cast<const std::uint8_t*>(text.data()),
-                                  &size, out.data());
-  EXPECT_TRUE(ok);
-  out.resize(size);
-  return out;
-}
+using fixtures::compress;
 
 std::string text(const std::optional<AssetTable::Bytes>& bytes) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>";

@@ -1,22 +1,15 @@
 #include "app/shell_scheme.hpp"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
+
+#include "brotli_fixture.hpp"
 
 #include "app/text_decoding.hpp"
 
 namespace zarv::app {
 namespace {
 
-std::vector<std::uint8_t> compress(std::string_view text) {
-  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
-  std::size_t size = out.size();
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
-                        text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
-                        out.data());
-  out.resize(size);
-  return out;
-}
+using fixtures::compress;
 
 std::string body(const bridge::HttpResponse& response) {
   return std::string(response.body.begin(), response.body.end());
