@@ -5,6 +5,7 @@
 #include "app/failure.hpp"
 #include "app/page_url.hpp"
 #include "app/window_plan.hpp"
+#include "desktop/default_menu.hpp"
 
 namespace zarv::app {
 
@@ -16,8 +17,9 @@ Shell::Shell(ShellBuilder builder, Context context, std::vector<std::string> arg
       main_thread_(std::this_thread::get_id()) {}
 
 Shell::~Shell() {
-  // Windows go before the platform that made them.
+  // Windows and menus go before the platform that made them.
   windows_.clear();
+  menus_.clear();
   platform_.reset();
 }
 
@@ -30,12 +32,48 @@ Result<std::unique_ptr<Shell>> Shell::build(ShellBuilder builder, Context contex
   if (!platform) return platform.error();
   shell->platform_ = std::move(platform).value();
 
+  // Menu activations always come back through the event loop, even from the main thread.
+  Shell* self = shell.get();
+  self->platform_->menus().route_activations(desktop::MenuActivationRoute(
+      [self](std::function<void()> task) { return self->platform_->post(std::move(task)); },
+      [self](const desktop::MenuActivation& activation) { self->on_menu_activation(activation); }));
+  if (self->builder_.default_menu) {
+    if (auto installed = self->install_default_menu(); !installed) return installed.error();
+  }
+
   shell->components_ = builtin_components();
   shell->components_.push_back(channel_component());
   for (auto& component : shell->components_) {
     if (auto initialized = component->initialize(); !initialized) return initialized.error();
   }
   return shell;
+}
+
+Result<void> Shell::install_default_menu() {
+  desktop::MenuPlatform& menus = platform_->menus();
+  auto menu = desktop::build_default_menu(menus, menus.application_name(), context_.package_info,
+                                          context_.config);
+  if (!menu) return menu.error();
+  std::string id = menu.value().id;
+  auto stored = menus_.emplace(id, std::move(menu).value()).first;
+  if (auto installed = desktop::install_application_menu(menus, stored->second); !installed) {
+    return installed;
+  }
+  app_menu_id_ = std::move(id);
+  return {};
+}
+
+void Shell::on_menu_activation(const desktop::MenuActivation& activation) {
+  auto menu = menus_.find(app_menu_id_);
+  if (menu == menus_.end()) return;
+  const desktop::PredefinedItem* item = desktop::find_item(menu->second, activation.item_id);
+  if (!item) return;
+  // Quit ends the run here, as the last window closing would; the page is not asked.
+  if (item->action == desktop::MenuAction::Terminate) {
+    exit(0);
+    return;
+  }
+  platform_->menus().perform(*item);
 }
 
 int Shell::run() {

@@ -15,6 +15,8 @@
 #include "app/platform.hpp"
 #include "app/result.hpp"
 #include "app/shell_builder.hpp"
+#include "desktop/menu_activation.hpp"
+#include "desktop/menu_model.hpp"
 
 namespace zarv::app {
 
@@ -51,6 +53,8 @@ class Shell final : private PlatformEvents {
 
   void on_launched() override;
   void on_window_destroyed(const std::string& label) override;
+  Result<void> install_default_menu();
+  void on_menu_activation(const desktop::MenuActivation& activation);
 
   struct WindowEntry {
     std::unique_ptr<NativeWindow> native;
@@ -61,6 +65,8 @@ class Shell final : private PlatformEvents {
   Context context_;
   boost::urls::url app_base_url_;
   std::unique_ptr<Platform> platform_;
+  std::map<std::string, desktop::Menu, std::less<>> menus_;
+  std::string app_menu_id_;  // the current application menu
   std::vector<std::unique_ptr<Component>> components_;
   EnvironmentSnapshot environment_;
   ScopeSet scopes_;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/gtk/menu_bar.hpp"
+
 namespace zarv::gtk {
 namespace {
 
@@ -70,6 +72,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_append(GTK_BOX(content), view);
   gtk_window_set_child(window, content);
+  attach_menu_bar(window, GTK_BOX(content), view);
 
   native->destroy_handler_ =
       g_signal_connect(window, "destroy", G_CALLBACK(&GtkNativeWindow::on_destroy), native.get());
