@@ -8,6 +8,7 @@
 #include "app/context.hpp"
 #include "app/result.hpp"
 #include "bridge/dispatcher.hpp"
+#include "desktop/menu_platform.hpp"
 
 namespace zarv::app {
 
@@ -64,6 +65,8 @@ class Platform {
   // Queues a task to run on the main thread and wakes the loop; callable from any thread.
   // False when the loop is gone.
   virtual bool post(std::function<void()> task) = 0;
+  // The toolkit's application menu.
+  virtual desktop::MenuPlatform& menus() = 0;
 };
 
 using PlatformFactory =

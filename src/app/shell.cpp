@@ -7,6 +7,7 @@
 #include "app/page_url.hpp"
 #include "app/window_plan.hpp"
 #include "bridge/channel_component.hpp"
+#include "desktop/default_menu.hpp"
 
 namespace zarv::app {
 
@@ -18,10 +19,11 @@ Shell::Shell(ShellBuilder builder, Context context, std::vector<std::string> arg
       main_thread_(std::this_thread::get_id()) {}
 
 Shell::~Shell() {
-  // Workers stop first, so none answers into a loop that is gone; windows go before the
-  // platform that made them.
+  // Workers stop first, so none answers into a loop that is gone; windows and menus go before
+  // the platform that made them.
   tasks_.reset();
   windows_.clear();
+  menus_.clear();
   platform_.reset();
 }
 
@@ -34,17 +36,53 @@ Result<std::unique_ptr<Shell>> Shell::build(ShellBuilder builder, Context contex
   if (!platform) return platform.error();
   shell->platform_ = std::move(platform).value();
 
-  shell->components_ = builtin_components();
-  shell->components_.push_back(std::make_unique<bridge::ChannelComponent>(shell->channel_data_));
-  for (auto& component : shell->components_) {
+  // Menu activations always come back through the event loop, even from the main thread.
+  Shell* self = shell.get();
+  self->platform_->menus().route_activations(desktop::MenuActivationRoute(
+      [self](std::function<void()> task) { return self->platform_->post(std::move(task)); },
+      [self](const desktop::MenuActivation& activation) { self->on_menu_activation(activation); }));
+  if (self->builder_.default_menu) {
+    if (auto installed = self->install_default_menu(); !installed) return installed.error();
+  }
+
+  self->components_ = builtin_components();
+  self->components_.push_back(std::make_unique<bridge::ChannelComponent>(self->channel_data_));
+  for (auto& component : self->components_) {
     if (auto initialized = component->initialize(); !initialized) return initialized.error();
   }
-  if (!shell->context_.authority) return Error{"the application context has no access authority"};
-  Shell* self = shell.get();
-  shell->dispatcher_ = std::make_unique<bridge::Dispatcher>(
-      shell->builder_.invoke_key, shell->app_base_url_, *shell->context_.authority,
-      shell->components_, [self](std::function<void()> task) { self->run_on_main_thread(std::move(task)); });
+  if (!self->context_.authority) return Error{"the application context has no access authority"};
+  self->dispatcher_ = std::make_unique<bridge::Dispatcher>(
+      self->builder_.invoke_key, self->app_base_url_, *self->context_.authority,
+      self->components_,
+      [self](std::function<void()> task) { self->run_on_main_thread(std::move(task)); });
   return shell;
+}
+
+Result<void> Shell::install_default_menu() {
+  desktop::MenuPlatform& menus = platform_->menus();
+  auto menu = desktop::build_default_menu(menus, menus.application_name(), context_.package_info,
+                                          context_.config);
+  if (!menu) return menu.error();
+  std::string id = menu.value().id;
+  auto stored = menus_.emplace(id, std::move(menu).value()).first;
+  if (auto installed = desktop::install_application_menu(menus, stored->second); !installed) {
+    return installed;
+  }
+  app_menu_id_ = std::move(id);
+  return {};
+}
+
+void Shell::on_menu_activation(const desktop::MenuActivation& activation) {
+  auto menu = menus_.find(app_menu_id_);
+  if (menu == menus_.end()) return;
+  const desktop::PredefinedItem* item = desktop::find_item(menu->second, activation.item_id);
+  if (!item) return;
+  // Quit ends the run here, as the last window closing would; the page is not asked.
+  if (item->action == desktop::MenuAction::Terminate) {
+    exit(0);
+    return;
+  }
+  platform_->menus().perform(*item);
 }
 
 int Shell::run() {

@@ -19,6 +19,8 @@
 #include "access/window_handle.hpp"
 #include "bridge/dispatcher.hpp"
 #include "bridge/task_runtime.hpp"
+#include "desktop/menu_activation.hpp"
+#include "desktop/menu_model.hpp"
 
 namespace zarv::app {
 
@@ -65,6 +67,8 @@ class Shell final : private PlatformEvents {
 
   // The registry's entry for a web view, as the dispatcher needs it.
   std::optional<bridge::WebviewRef> find_webview(std::string_view label) const;
+  Result<void> install_default_menu();
+  void on_menu_activation(const desktop::MenuActivation& activation);
 
   struct WindowEntry {
     std::unique_ptr<NativeWindow> native;
@@ -78,6 +82,8 @@ class Shell final : private PlatformEvents {
   Context context_;
   boost::urls::url app_base_url_;
   std::unique_ptr<Platform> platform_;
+  std::map<std::string, desktop::Menu, std::less<>> menus_;
+  std::string app_menu_id_;  // the current application menu
   std::vector<std::unique_ptr<Component>> components_;
   EnvironmentSnapshot environment_;
   ScopeSet scopes_;

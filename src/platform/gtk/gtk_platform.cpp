@@ -5,6 +5,7 @@
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/ipc_scheme_handler.hpp"
 #include "platform/gtk/shell_scheme_handler.hpp"
+#include "platform/gtk/inspector_keys.hpp"
 #include "platform/gtk/web_data_store.hpp"
 
 namespace zarv::gtk {
@@ -32,7 +33,8 @@ GtkPlatform::GtkPlatform(const app::Context& context, app::PlatformEvents& event
     : context_(context),
       events_(events),
       application_(gtk_application_new(context.config.identifier.c_str(),
-                                        G_APPLICATION_NON_UNIQUE)) {
+                                        G_APPLICATION_NON_UNIQUE)),
+      menus_(std::make_unique<GtkMenus>(application_.get(), context)) {
   g_signal_connect(application_.get(), "startup", G_CALLBACK(&GtkPlatform::on_startup), this);
   g_signal_connect(application_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
   WebKitWebContext* web_context = webkit_web_context_get_default();
@@ -47,6 +49,7 @@ GtkPlatform::~GtkPlatform() { loop_alive_->store(false); }
 void GtkPlatform::on_startup(GApplication* application, gpointer) {
   // The loop runs until the shell quits it, whether or not a window is open.
   g_application_hold(application);
+  keep_inspector_keys_for_pages();
 }
 
 void GtkPlatform::on_activate(GApplication*, gpointer self) {

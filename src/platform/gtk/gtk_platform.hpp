@@ -9,6 +9,7 @@
 
 #include "app/platform.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/gtk_menus.hpp"
 
 namespace zarv::gtk {
 
@@ -23,6 +24,7 @@ class GtkPlatform final : public app::Platform {
   int run() override;
   void quit(int exit_code) override;
   bool post(std::function<void()> task) override;
+  desktop::MenuPlatform& menus() override { return *menus_; }
 
  private:
   static void on_startup(GApplication* application, gpointer self);
@@ -33,6 +35,7 @@ class GtkPlatform final : public app::Platform {
   const app::Context& context_;
   app::PlatformEvents& events_;
   GObjectPtr<GtkApplication> application_;
+  std::unique_ptr<GtkMenus> menus_;
   GObjectPtr<WebKitNetworkSession> default_session_;
   int exit_code_ = 0;
   bool launched_ = false;

@@ -4,6 +4,7 @@
 
 #include "platform/gtk/test_hooks.hpp"
 #include "platform/gtk/web_view_policies.hpp"
+#include "platform/gtk/menu_bar.hpp"
 
 namespace zarv::gtk {
 namespace {
@@ -74,6 +75,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_append(GTK_BOX(content), view);
   gtk_window_set_child(window, content);
+  attach_menu_bar(window, GTK_BOX(content), view);
 
   attach_web_view_policies(web_view, window, plan.label, plan.window_origin, events);
   if (test_hooks::adjust_web_view) test_hooks::adjust_web_view(web_view);

@@ -1,0 +1,58 @@
+#include "platform/gtk/menu_bar.hpp"
+
+namespace zarv::gtk {
+namespace {
+
+// GtkWindow opens its menu bar on F10, before the focused widget sees the key. In a terminal F10
+// belongs to the program running there, so the window's controller for it goes.
+void leave_f10_to_the_page(GtkWindow* window) {
+  GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(window));
+  GtkEventController* menubar_key = nullptr;
+  for (guint i = 0; i < g_list_model_get_n_items(controllers) && !menubar_key; ++i) {
+    auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+    if (g_strcmp0(gtk_event_controller_get_name(controller), "gtk-window-menubar-accel") == 0) {
+      menubar_key = controller;
+    } else {
+      g_object_unref(controller);
+    }
+  }
+  g_object_unref(controllers);
+  if (!menubar_key) return;
+  gtk_widget_remove_controller(GTK_WIDGET(window), menubar_key);
+  g_object_unref(menubar_key);
+}
+
+void on_fullscreened(GtkWindow* window, GParamSpec*, gpointer bar) {
+  gtk_widget_set_visible(GTK_WIDGET(bar), !gtk_window_is_fullscreen(window));
+}
+
+}  // namespace
+
+void attach_menu_bar(GtkWindow* window, GtkBox* content, GtkWidget* page) {
+  // The window shows this bar instead of the one GtkApplicationWindow would add by itself, whose
+  // height could not be measured.
+  if (GTK_IS_APPLICATION_WINDOW(window)) {
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
+  }
+  GtkApplication* application = gtk_window_get_application(window);
+  GMenuModel* model = application ? gtk_application_get_menubar(application) : nullptr;
+  if (!model) return;
+
+  GtkWidget* bar = gtk_popover_menu_bar_new_from_model(model);
+  gtk_box_prepend(content, bar);
+  leave_f10_to_the_page(window);
+  g_signal_connect_object(window, "notify::fullscreened", G_CALLBACK(on_fullscreened), bar,
+                          GConnectFlags{});
+
+  int width = 0, height = 0;
+  gtk_window_get_default_size(window, &width, &height);
+  if (height > 0) {
+    int natural = 0;
+    gtk_widget_measure(bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
+    gtk_window_set_default_size(window, width, height + natural);
+  }
+  // Without this, the first focusable widget, a menu of the bar, would take the keys.
+  if (page) gtk_window_set_focus(window, page);
+}
+
+}  // namespace zarv::gtk

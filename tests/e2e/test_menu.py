@@ -1,0 +1,119 @@
+import subprocess
+import time
+import unittest
+
+from harness import ShellTestCase, wait_until
+
+SCREEN = (1920, 1200)
+
+
+def is_keydown(key, ctrl=True, shift=False):
+    return lambda r: (r["event"] == "keydown" and r["key"] == key and r["ctrl"] == ctrl
+                      and r["shift"] == shift)
+
+
+class MenuKeysTest(ShellTestCase):
+    """Real key presses into the main window: the menu's keys are Ctrl+Shift ones, and plain Ctrl
+    keys belong to the page."""
+
+    def start_page(self, page="keys.html"):
+        shell = self.start("--url", page)
+        load = self.server.report(where=lambda r: r["event"] == "load")
+        window = self.main_window()
+        self.display.run("xdotool", "windowactivate", "--sync", str(window))
+        return shell, load, window
+
+    def press(self, keys):
+        self.display.run("xdotool", "key", "--clearmodifiers", keys)
+
+    def clipboard(self):
+        result = self.display.run("xclip", "-o", "-selection", "clipboard")
+        return result.stdout if result.returncode == 0 else None
+
+    def set_clipboard(self, text):
+        # xclip stays behind to serve the selection until the display goes away.
+        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
+                       env=self.display.env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+
+    def test_ctrl_shift_q_quits_with_status_0_and_nothing_on_stderr(self):
+        shell, _, _ = self.start_page()
+        self.press("ctrl+shift+q")
+        self.assertEqual(shell.wait(20), 0)
+        self.assertEqual(shell.stderr, "")
+
+    def test_plain_ctrl_keys_and_f10_reach_the_page(self):
+        shell, _, _ = self.start_page()
+        for keys, key, ctrl in [("ctrl+c", "c", True), ("ctrl+w", "w", True),
+                                ("ctrl+a", "a", True), ("ctrl+z", "z", True),
+                                ("F10", "F10", False)]:
+            with self.subTest(keys=keys):
+                self.press(keys)
+                self.server.report(where=is_keydown(key, ctrl=ctrl))
+        # Ctrl+W closed nothing.
+        self.assertTrue(shell.running())
+        self.assertEqual(len(self.display.windows()), 1)
+
+    def test_ctrl_shift_c_copies_the_page_selection_to_the_clipboard(self):
+        _, load, _ = self.start_page()
+        self.assertEqual(load["selection"], "copied-by-the-menu 42")
+        self.press("ctrl+shift+c")
+        wait_until(lambda: self.clipboard() == "copied-by-the-menu 42", message="the clipboard")
+
+    def test_ctrl_shift_v_pastes_into_the_focused_input(self):
+        _, load, _ = self.start_page("paste.html")
+        self.assertTrue(load["focused"])
+        self.set_clipboard("pasted by the menu")
+        self.press("ctrl+shift+v")
+        typed = self.server.report(where=lambda r: r["event"] == "input")
+        self.assertEqual(typed["value"], "pasted by the menu")
+        # The menu took the key: the page saw only the modifiers.
+        self.assertNotIn("V", typed["keys"])
+
+    def test_f11_toggles_full_screen(self):
+        _, load, _ = self.start_page()
+        self.assertEqual((load["width"], load["height"]), (1440, 900))
+        self.press("F11")
+        self.server.report(where=lambda r: r["event"] == "resize"
+                           and (r["width"], r["height"]) == SCREEN)
+        self.press("F11")
+        self.server.report(where=lambda r: r["event"] == "resize"
+                           and (r["width"], r["height"]) == (1440, 900))
+
+    def test_ctrl_shift_w_closes_the_window_and_the_program_ends_with_status_0(self):
+        shell, _, _ = self.start_page()
+        self.press("ctrl+shift+w")
+        self.assertEqual(shell.wait(20), 0)
+        self.assertEqual(shell.stderr, "")
+
+    def test_the_gtk_inspector_keys_open_nothing_and_reach_the_page(self):
+        shell, _, _ = self.start_page()
+        for key in "ID":
+            with self.subTest(key=key):
+                self.press(f"ctrl+shift+{key.lower()}")
+                self.server.report(where=is_keydown(key, shift=True))
+        time.sleep(1.0)
+        listed = self.display.run("wmctrl", "-l").stdout.splitlines()
+        self.assertEqual(len(listed), 1, listed)
+        self.assertTrue(shell.running())
+        self.assertEqual(shell.stderr, "")
+
+
+class MenuBarTest(ShellTestCase):
+    def test_about_opens_a_dialog_for_the_program_and_sends_nothing_to_the_page(self):
+        shell = self.start()
+        self.server.report(where=lambda r: r["event"] == "load")
+        window = self.main_window()
+        requests = len(self.server.requests)
+        # The application menu is the bar's first entry; About is its first item.
+        self.display.run("xdotool", "mousemove", "--window", str(window), "40", "12", "click", "1")
+        time.sleep(0.5)
+        self.display.run("xdotool", "mousemove", "--window", str(window), "60", "45", "click", "1")
+        wait_until(lambda: self.display.windows("About ZARV Terminal"), message="the About dialog")
+        self.assertEqual(len(self.server.requests), requests)
+        self.assertTrue(shell.running())
+        self.assertEqual(shell.stderr, "")
+
+
+if __name__ == "__main__":
+    unittest.main()
