@@ -258,8 +258,9 @@ class ShellTestCase(unittest.TestCase):
         self.display.run("xdotool", "key", "--delay", "50", *keys)
 
     def click(self, x, y, button=1):
-        """A real click at a point of the page (page coordinates)."""
+        """A real click at a point of the page (page coordinates), into the active main window."""
         window = self.main_window()
+        self.display.run("xdotool", "windowactivate", "--sync", str(window))
         top = self.page_origin_in_window(window)
         self.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(y + top))
         self.display.run("xdotool", "click", str(button))
