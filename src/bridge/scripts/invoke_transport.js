@@ -96,7 +96,8 @@
     };
     const fail = function (failure) {
       console.warn(
-        "[ZARV Terminal] The ipc custom protocol failed; this page uses the message port from now on.",
+        "[ZARV Terminal] The ipc custom protocol failed; " +
+          "this page uses the message port from now on.",
         failure,
       );
       customProtocolIpcBlocked = true;

@@ -1,5 +1,6 @@
-  // Payload processing. Brand checks go through built-in getters taken at document start, so
-  // they run no page code and cannot be fooled by a replaced prototype.
+  // The payload processor, put into the invoke transport's closure (it uses its uncurry). Brand
+  // checks go through built-in getters taken at document start, so they run no page code and
+  // cannot be fooled by a replaced prototype.
   const stringify = JSON.stringify;
   const NativeUint8Array = Uint8Array;
   const isArray = Array.isArray;
@@ -13,7 +14,9 @@
     Object.getOwnPropertyDescriptor(typedArrayProto, Symbol.toStringTag).get,
   );
   const typedArrayLength = uncurry(Object.getOwnPropertyDescriptor(typedArrayProto, "length").get);
-  const bufferLength = uncurry(Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, "byteLength").get);
+  const bufferLength = uncurry(
+    Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, "byteLength").get,
+  );
 
   const isMap = function (value) {
     try {
