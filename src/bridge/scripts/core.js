@@ -1,0 +1,111 @@
+// The callback registry, invoke and convertFileSrc. The built-ins used here are taken at document
+// start, so a page that replaces them later does not break the bridge.
+(function () {
+  "use strict";
+  const bridge = window.__zarvBridge;
+  const uncurry = Function.prototype.bind.bind(Function.prototype.call);
+  const NativeMap = Map;
+  const NativePromise = Promise;
+  const NativeUint32Array = Uint32Array;
+  const mapGet = uncurry(Map.prototype.get);
+  const mapSet = uncurry(Map.prototype.set);
+  const mapDelete = uncurry(Map.prototype.delete);
+  const arrayPush = uncurry(Array.prototype.push);
+  const hasOwn = uncurry(Object.prototype.hasOwnProperty);
+  const getRandomValues = Function.prototype.bind.call(crypto.getRandomValues, crypto);
+  const encode = encodeURIComponent;
+  const startInterval = Function.prototype.bind.call(setInterval, window);
+  const stopInterval = Function.prototype.bind.call(clearInterval, window);
+  const define = function (name, value) {
+    Object.defineProperty(bridge, name, { value: value });
+  };
+
+  const callbacks = new NativeMap();
+
+  const newCallbackId = function () {
+    const ids = new NativeUint32Array(1);
+    getRandomValues(ids);
+    return ids[0];
+  };
+
+  const transformCallback = function (callback, once) {
+    const id = newCallbackId();
+    mapSet(callbacks, id, function (data) {
+      if (once) mapDelete(callbacks, id);
+      if (callback) return callback(data);
+      return undefined;
+    });
+    return id;
+  };
+
+  const unregisterCallback = function (id) {
+    mapDelete(callbacks, id);
+  };
+
+  const runCallback = function (id, data) {
+    const callback = mapGet(callbacks, id);
+    if (callback) return callback(data);
+    console.warn(
+      "[ZARV Terminal] No callback with id " + id + ". The page may have been reloaded while " +
+        "the native side was still completing an asynchronous operation.",
+    );
+    return undefined;
+  };
+
+  // Invokes made before ipc exists wait here; a poll sends them once it appears.
+  let queue = [];
+  let polling = false;
+
+  const sendQueued = function () {
+    const waiting = queue;
+    queue = [];
+    for (let i = 0; i < waiting.length; i++) waiting[i]();
+  };
+
+  const invoke = function (cmd, payload = {}, options) {
+    return new NativePromise(function (resolve, reject) {
+      const callback = transformCallback(function (result) {
+        resolve(result);
+        unregisterCallback(error);
+      }, true);
+      const error = transformCallback(function (failure) {
+        reject(failure);
+        unregisterCallback(callback);
+      }, true);
+      const action = function () {
+        try {
+          bridge.ipc({ cmd, callback, error, payload, options });
+        } catch (failure) {
+          // The message never left the page: nothing will answer it.
+          unregisterCallback(callback);
+          unregisterCallback(error);
+          reject(failure);
+        }
+      };
+      if (hasOwn(bridge, "ipc")) {
+        action();
+        return;
+      }
+      arrayPush(queue, action);
+      if (!polling) {
+        polling = true;
+        const timer = startInterval(function () {
+          if (!hasOwn(bridge, "ipc")) return;
+          stopInterval(timer);
+          sendQueued();
+        }, 50);
+      }
+    });
+  };
+
+  const convertFileSrc = function (filePath, protocol = "asset") {
+    return protocol + "://localhost/" + encode(filePath);
+  };
+
+  define("convertFileSrc", convertFileSrc);
+  define("transformCallback", transformCallback);
+  define("unregisterCallback", unregisterCallback);
+  define("runCallback", runCallback);
+  define("callbacks", callbacks);
+  define("invoke", invoke);
+})();

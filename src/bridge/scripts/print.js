@@ -1,0 +1,6 @@
+"use strict";
+// The web view component's page script: printing is a request to the shell.
+const bridge = window.__zarvBridge;
+window.print = function () {
+  return bridge.invoke("plugin:webview|print");
+};
