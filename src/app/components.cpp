@@ -1,5 +1,7 @@
 #include "app/components.hpp"
 
+#include "bridge/page_scripts.hpp"
+
 namespace zarv::app {
 namespace {
 
@@ -7,6 +9,9 @@ class BuiltinComponent final : public Component {
  public:
   explicit BuiltinComponent(std::string_view name) : name_(name) {}
   std::string_view name() const override { return name_; }
+  std::optional<std::string_view> page_script() const override {
+    return bridge::component_page_script(name_);
+  }
 
  private:
   std::string_view name_;

@@ -8,6 +8,7 @@
 #include "app/context.hpp"
 #include "app/result.hpp"
 #include "bridge/dispatcher.hpp"
+#include "bridge/page_scripts.hpp"
 #include "desktop/menu_platform.hpp"
 
 namespace zarv::app {
@@ -18,6 +19,8 @@ struct WindowPlan {
   std::string label;
   std::string url;            // the resolved page location
   std::string window_origin;  // of the resolved page location
+  // Run at document start of every document of the main frame, in this order.
+  std::vector<bridge::InitScript> init_scripts;
 };
 
 // A window with its web view, owned by the shell's window registry. Destroying it closes the

@@ -122,6 +122,22 @@ Result<void> Shell::create_window(const WindowConfig& record) {
   auto plan = plan_window(record, app_base_url_, labels);
   if (!plan) return plan.error();
 
+  bridge::ScriptListInput scripts{
+      .window_label = record.label,
+      .webview_label = record.label,
+      .freeze_prototype = context_.config.app.security.freeze_prototype,
+      .invoke_transport = builder_.invoke_transport,
+      .component_scripts = {},
+      .request_scripts = builder_.webview_scripts,
+      .zoom_hotkeys = record.zoom_hotkeys_enabled,
+  };
+  for (const auto& component : components_) {
+    if (auto script = component->page_script()) scripts.component_scripts.push_back(*script);
+  }
+  auto list = bridge::build_script_list(scripts);
+  if (!list) return list.error();
+  plan.value().init_scripts = std::move(list).value();
+
   NativeWindow* parent = nullptr;
   if (record.parent) parent = windows_.find(*record.parent)->second.native.get();
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/result.hpp"
 
@@ -19,6 +20,10 @@ struct ShellBuilder {
   static ShellBuilder with_defaults();
 
   std::string invoke_key;
+  // The page script that sends requests, rendered once with the invoke key.
+  std::string invoke_transport;
+  // Scripts every web view runs after the shell's own, in this order (none in this program).
+  std::vector<std::string> webview_scripts;
   bool default_menu = true;
   std::function<Result<void>(Shell&)> setup = [](Shell&) { return Result<void>{}; };
   std::function<void(Shell&, RunEvent)> on_event = [](Shell&, RunEvent) {};

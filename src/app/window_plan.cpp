@@ -38,7 +38,8 @@ Result<WindowPlan> plan_window(const WindowConfig& record, const boost::urls::ur
   return WindowPlan{.record = &record,
                     .label = record.label,
                     .url = std::string(url.value().buffer()),
-                    .window_origin = window_origin(url.value())};
+                    .window_origin = window_origin(url.value()),
+                    .init_scripts = {}};
 }
 
 }  // namespace zarv::app

@@ -1,7 +1,9 @@
 // window.ipc: the message port to the shell's "ipc" script message handler. The handler's
-// postMessage is bound at document start, so replacing it later changes nothing here.
+// postMessage is bound at document start, so replacing it later changes nothing here. Where the
+// native side gives every frame its own window.ipc already, that one is kept.
 (function () {
   "use strict";
+  if (Object.prototype.hasOwnProperty.call(window, "ipc")) return;
   let post = null;
   try {
     const handler = window.webkit.messageHandlers.ipc;

@@ -24,6 +24,20 @@ GObjectPtr<WebKitSettings> web_view_settings(const app::WindowConfig& record) {
   return settings;
 }
 
+GObjectPtr<WebKitUserContentManager> user_content(const std::vector<bridge::InitScript>& scripts) {
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  for (const bridge::InitScript& script : scripts) {
+    WebKitUserScript* user_script = webkit_user_script_new(
+        script.text.c_str(),
+        script.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                               : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), user_script);
+    webkit_user_script_unref(user_script);
+  }
+  return content;
+}
+
 void apply_window_settings(GtkWindow* window, const app::WindowConfig& record) {
   gtk_window_set_title(window, record.title.c_str());
   gtk_window_set_resizable(window, record.resizable);
@@ -54,9 +68,11 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   if (parent) gtk_window_set_transient_for(window, parent->window());
 
   GObjectPtr<WebKitSettings> settings = web_view_settings(record);
+  GObjectPtr<WebKitUserContentManager> scripts = user_content(plan.init_scripts);
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                    //
                                                 "network-session", session.get(),        //
                                                 "settings", settings.get(),              //
+                                                "user-content-manager", scripts.get(),   //
                                                 nullptr));
   native->web_view_ = web_view;
   if (record.background_color) {
