@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/ipc_scheme_handler.hpp"
 #include "platform/gtk/shell_scheme_handler.hpp"
@@ -47,6 +48,7 @@ GtkPlatform::~GtkPlatform() { loop_alive_->store(false); }
 void GtkPlatform::on_startup(GApplication* application, gpointer) {
   // The loop runs until the shell quits it, whether or not a window is open.
   g_application_hold(application);
+  use_application_icon(application);
 }
 
 void GtkPlatform::on_activate(GApplication*, gpointer self) {
