@@ -173,9 +173,12 @@ class PageServer:
 
 
 class Shell:
-    """The program under test, started with its own home and data directories."""
+    """The program under test, started with its own home and data directories.
 
-    def __init__(self, display, frontend, *args, home=None):
+    It is the test build given `frontend` on its command line, unless `command` names another
+    program to run (such as an installed one, whose frontend is compiled in)."""
+
+    def __init__(self, display, frontend, *args, home=None, command=None):
         self.home = home or tempfile.mkdtemp(prefix="zarv-home-")
         self._own_home = home is None
         env = display.env()
@@ -194,7 +197,8 @@ class Shell:
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         self.stderr_path = os.path.join(self.home, "stderr.txt")
         self._stderr = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen([SHELL, "--frontend", frontend, *args], env=env,
+        command = command or [SHELL, "--frontend", frontend]
+        self.process = subprocess.Popen([*command, *args], env=env,
                                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                         stderr=self._stderr)
 

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/inspector_keys.hpp"
 #include "platform/gtk/ipc_scheme_handler.hpp"
 #include "platform/gtk/shell_scheme_handler.hpp"
-#include "platform/gtk/inspector_keys.hpp"
 #include "platform/gtk/web_data_store.hpp"
 
 namespace zarv::gtk {
@@ -50,6 +51,7 @@ void GtkPlatform::on_startup(GApplication* application, gpointer) {
   // The loop runs until the shell quits it, whether or not a window is open.
   g_application_hold(application);
   keep_inspector_keys_for_pages();
+  use_application_icon(application);
 }
 
 void GtkPlatform::on_activate(GApplication*, gpointer self) {

@@ -1,0 +1,16 @@
+# The Debian package, built by CPack from the install rules (tools/package runs it).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zarv-terminal)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR ZARV)
+set(CPACK_PACKAGE_CONTACT ZARV)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ZARV Terminal")
+set(CPACK_PACKAGE_DESCRIPTION "ZARV's hosted terminal in a desktop window.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The runtime libraries come from what the executable and the web-process extension link against.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
