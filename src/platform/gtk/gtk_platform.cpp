@@ -5,47 +5,31 @@
 #include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/inspector_keys.hpp"
+#include "platform/gtk/install_paths.hpp"
 #include "platform/gtk/ipc_scheme_handler.hpp"
 #include "platform/gtk/shell_scheme_handler.hpp"
 #include "platform/gtk/web_data_store.hpp"
 
 namespace zarv::gtk {
-namespace {
-
-// Found beside the executable, so the build tree and an installation both work.
-std::string web_extensions_directory() {
-  std::string directory;
-  if (char* executable = g_file_read_link("/proc/self/exe", nullptr)) {
-    char* bin = g_path_get_dirname(executable);
-    char* path = g_build_filename(bin, ZARV_WEB_EXTENSIONS_FROM_EXECUTABLE, nullptr);
-    char* canonical = g_canonicalize_filename(path, nullptr);
-    directory = canonical;
-    g_free(canonical);
-    g_free(path);
-    g_free(bin);
-    g_free(executable);
-  }
-  return directory;
-}
-
-}  // namespace
 
 GtkPlatform::GtkPlatform(const app::Context& context, app::PlatformEvents& events)
     : context_(context),
       events_(events),
-      application_(gtk_application_new(context.config.identifier.c_str(),
-                                        G_APPLICATION_NON_UNIQUE)),
+      application_(
+          gtk_application_new(context.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE)),
       menus_(std::make_unique<GtkMenus>(application_.get(), context)) {
   g_signal_connect(application_.get(), "startup", G_CALLBACK(&GtkPlatform::on_startup), this);
   g_signal_connect(application_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
   WebKitWebContext* web_context = webkit_web_context_get_default();
-  webkit_web_context_set_web_process_extensions_directory(web_context,
-                                                          web_extensions_directory().c_str());
+  webkit_web_context_set_web_process_extensions_directory(
+      web_context, beside_executable(ZARV_WEB_EXTENSIONS_FROM_EXECUTABLE).c_str());
   register_shell_scheme(web_context, context.assets);
   register_ipc_scheme(web_context, events);
 }
 
-GtkPlatform::~GtkPlatform() { loop_alive_->store(false); }
+GtkPlatform::~GtkPlatform() {
+  loop_alive_->store(false);
+}
 
 void GtkPlatform::on_startup(GApplication* application, gpointer) {
   // The loop runs until the shell quits it, whether or not a window is open.
