@@ -1,6 +1,7 @@
 #include "app/page_url.hpp"
 
 #include <boost/url/grammar/ci_string.hpp>
+#include <boost/url/grammar/error.hpp>
 #include <boost/url/parse.hpp>
 
 namespace zarv::app {
@@ -13,6 +14,15 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
   return std::nullopt;
 }
 
+boost::system::result<urls::url_view> parse_absolute_url(std::string_view text) {
+  auto parsed = urls::parse_uri(text);
+  if (parsed && parsed->has_authority() && !parsed->encoded_path().empty() &&
+      !parsed->encoded_path().starts_with('/')) {
+    return urls::grammar::error::invalid;
+  }
+  return parsed;
+}
+
 namespace {
 
 bool has_default_port(const urls::url_view& url) {
@@ -20,12 +30,14 @@ bool has_default_port(const urls::url_view& url) {
   return url.has_port() && port && url.port_number() == *port;
 }
 
-bool is_web_scheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
+bool is_web_scheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https";
+}
 
 }  // namespace
 
 Result<urls::url> parse_frontend_url(std::string_view text) {
-  auto parsed = urls::parse_uri(text);
+  auto parsed = parse_absolute_url(text);
   if (!parsed) {
     return Error{"invalid frontend URL `" + std::string(text) + "`: " + parsed.error().message()};
   }

@@ -18,6 +18,11 @@ inline constexpr std::string_view kShellScheme = "zarv";
 
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 
+// An absolute URI as RFC 3986 defines it. Boost.URL 1.81 also accepts a path that does not begin
+// with "/" right after an authority ("https://host:443evil" as host, port 443 and path "evil"),
+// which is no URI and which would count as that host's origin; such text is refused here.
+boost::system::result<boost::urls::url_view> parse_absolute_url(std::string_view text);
+
 // Parses the compiled-in frontend location: an absolute URL, normalised (lower-case scheme and
 // host, a default port dropped, "/" as the path of a web URL that has none).
 Result<boost::urls::url> parse_frontend_url(std::string_view text);

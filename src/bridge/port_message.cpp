@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include <boost/json/parse.hpp>
-#include <boost/url/parse.hpp>
 
+#include "app/page_url.hpp"
 #include "bridge/protocol_names.hpp"
 
 namespace zarv::bridge {
@@ -116,7 +116,7 @@ Result<InvokeRequest> parse_port_message(std::string_view message, std::string_v
   request.invoke_key = std::move(key).value();
 
   // A document URL that does not parse stays empty, which no rule counts as local.
-  if (auto url = boost::urls::parse_uri(document_url)) request.url = *url;
+  if (auto url = app::parse_absolute_url(document_url)) request.url = *url;
   return request;
 }
 

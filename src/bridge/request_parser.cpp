@@ -3,6 +3,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/url/parse.hpp>
 
+#include "app/page_url.hpp"
 #include "app/text_decoding.hpp"
 #include "bridge/media_type.hpp"
 #include "bridge/protocol_names.hpp"
@@ -64,7 +65,7 @@ Result<InvokeRequest> parse_invoke_request(HttpRequest request) {
   auto origin = find_header(headers, "Origin");
   if (!origin) return Error{"missing Origin header"};
   if (!is_visible(*origin)) return Error{"Origin header value must be a string"};
-  auto url = boost::urls::parse_uri(*origin);
+  auto url = app::parse_absolute_url(*origin);
   if (!url) return Error{"Origin header is not a valid URL"};
   parsed.url = *url;
 

@@ -4,6 +4,7 @@ import http.server
 import json
 import os
 import queue
+import re
 import shutil
 import signal
 import subprocess
@@ -15,6 +16,11 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
 SHELL = os.environ.get("ZARV_TEST_SHELL", "")
+# How long a program told to quit may take; a sanitizer build checks for leaks on the way out.
+QUIT_TIMEOUT = 30.0
+# What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print when they find a fault.
+SANITIZER_REPORT = re.compile(
+    r"==\d+==(ERROR|WARNING): \w+Sanitizer|runtime error: |SUMMARY: \w+Sanitizer")
 
 
 def wait_until(predicate, timeout=20.0, interval=0.05, message="condition"):
@@ -178,7 +184,8 @@ class Shell:
     It is the test build given `frontend` on its command line, unless `command` names another
     program to run (such as an installed one, whose frontend is compiled in)."""
 
-    def __init__(self, display, frontend, *args, home=None, command=None):
+    def __init__(self, display, frontend, *args, home=None, command=None,
+                 check_leaks=True):
         self.home = home or tempfile.mkdtemp(prefix="zarv-home-")
         self._own_home = home is None
         env = display.env()
@@ -195,6 +202,9 @@ class Shell:
             "GSETTINGS_BACKEND": "memory",
         })
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        if not check_leaks:
+            # Memory errors are still reported; only the leak check at exit is off.
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         self.stderr_path = os.path.join(self.home, "stderr.txt")
         self._stderr = open(self.stderr_path, "wb")
         command = command or [SHELL, "--frontend", frontend]
@@ -219,13 +229,22 @@ class Shell:
             return f.read()
 
     def close(self):
+        """Ends the program as Quit would, so that a sanitizer build checks for leaks at exit; a
+        sanitizer report on standard error then fails the test."""
         if self.running():
-            self.process.send_signal(signal.SIGKILL)
-            self.process.wait()
+            try:
+                self.send("quit")
+                self.process.wait(QUIT_TIMEOUT)
+            except (OSError, subprocess.TimeoutExpired):
+                self.process.send_signal(signal.SIGKILL)
+                self.process.wait()
         self.process.stdin.close()
+        stderr = self.stderr
         self._stderr.close()
         if self._own_home:
             shutil.rmtree(self.home, ignore_errors=True)
+        if SANITIZER_REPORT.search(stderr):
+            raise AssertionError("sanitizer report on standard error:\n" + stderr)
 
 
 class ShellTestCase(unittest.TestCase):
@@ -241,8 +260,9 @@ class ShellTestCase(unittest.TestCase):
         self.server = PageServer()
         self.addCleanup(self.server.close)
 
-    def start(self, *args, frontend=None, home=None):
-        shell = Shell(self.display, frontend or self.server.origin + "/", *args, home=home)
+    def start(self, *args, frontend=None, home=None, check_leaks=True):
+        shell = Shell(self.display, frontend or self.server.origin + "/", *args, home=home,
+                      check_leaks=check_leaks)
         self.addCleanup(shell.close)
         return shell
 

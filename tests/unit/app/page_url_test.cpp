@@ -7,7 +7,9 @@
 namespace zarv::app {
 namespace {
 
-boost::urls::url url(std::string_view text) { return boost::urls::url(*boost::urls::parse_uri(text)); }
+boost::urls::url url(std::string_view text) {
+  return boost::urls::url(*boost::urls::parse_uri(text));
+}
 
 const boost::urls::url kBase = url("https://terminal.halvex.io/");
 
@@ -31,7 +33,7 @@ TEST(FrontendUrl, IsNormalisedWhenParsed) {
 
 TEST(FrontendUrl, FailsForTextThatIsNoAbsoluteUrl) {
   for (const char* text : {"not a url", "", "/relative/path", "terminal.halvex.io", "https://",
-                           "https://exa mple.com/"}) {
+                           "https://exa mple.com/", "https://terminal.ht:t1=1#f"}) {
     auto parsed = parse_frontend_url(text);
     ASSERT_FALSE(parsed.ok()) << text;
     EXPECT_EQ(parsed.error().message.rfind("invalid frontend URL `" + std::string(text) + "`: ", 0),
@@ -115,6 +117,27 @@ TEST(IsLocal, HoldsForTheFrontendOriginAndTheShellScheme) {
       {"data:text/html,x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_local(url(c.url), kBase), c.local) << c.url;
+}
+
+// After an authority a path begins with "/"; text where it does not is no URL, though the URL
+// reader of Boost 1.81 takes "https://terminal.halvex.io:443evil" as this origin with path "evil".
+TEST(AbsoluteUrl, AfterAnAuthorityThePathBeginsWithASlash) {
+  struct Case {
+    const char* text;
+    bool parses;
+  } cases[] = {
+      {"https://terminal.halvex.io:443evil", false},
+      {"https://terminal.halvex.io:evil", false},
+      {"https://terminal.ht:t1=1#f", false},
+      {"zarv://localhost:x", false},
+      {"https://terminal.halvex.io:443/evil", true},
+      {"https://terminal.halvex.io:443", true},
+      {"https://terminal.halvex.io:", true},
+      {"https://terminal.halvex.io", true},
+      {"mailto:a@b", true},
+      {"data:text/html,x", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_absolute_url(c.text).has_value(), c.parses) << c.text;
 }
 
 }  // namespace

@@ -91,10 +91,13 @@ TEST(PortMessage, ReportsWhatIsWrongWithAMessage) {
 }
 
 TEST(PortMessage, ADocumentUrlThatDoesNotParseStaysEmpty) {
-  auto parsed = parse_port_message(
-      R"({"cmd":"c","callback":1,"error":2,"payload":{},"invokeKey":"k"})", "not a url");
-  ASSERT_TRUE(parsed.ok());
-  EXPECT_TRUE(parsed.value().url.empty());
+  // The second is no URL either, though it would read as the frontend origin with path "evil".
+  for (const char* document : {"not a url", "https://terminal.halvex.io:443evil"}) {
+    auto parsed = parse_port_message(
+        R"({"cmd":"c","callback":1,"error":2,"payload":{},"invokeKey":"k"})", document);
+    ASSERT_TRUE(parsed.ok()) << document;
+    EXPECT_TRUE(parsed.value().url.empty()) << document;
+  }
 }
 
 }  // namespace

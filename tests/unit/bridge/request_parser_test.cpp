@@ -63,6 +63,7 @@ TEST(RequestParser, StopsAtTheFirstFailureInHeaderOrder) {
       {{{"Origin", "https://a\x01"}}, "Origin header value must be a string"},
       {{{"Origin", "null"}}, "Origin header is not a valid URL"},
       {{{"Origin", "/relative"}}, "Origin header is not a valid URL"},
+      {{{"Origin", "https://terminal.halvex.io:443evil"}}, "Origin header is not a valid URL"},
       {{{"Zarv-Callback", "<absent>"}}, "missing Zarv-Callback header"},
       {{{"Zarv-Callback", "1\n"}}, "Zarv callback header value must be a string"},
       {{{"Zarv-Callback", "-1"}}, "Zarv callback header value must be a numeric string"},
