@@ -251,6 +251,9 @@ class ShellTestCase(unittest.TestCase):
     """Each test gets a display, a page server and a way to start the shell."""
 
     window_manager = True
+    # Whether a sanitizer build checks the program for leaks when it ends (memory errors are
+    # always reported).
+    check_leaks = True
 
     def setUp(self):
         if not SHELL:
@@ -260,7 +263,9 @@ class ShellTestCase(unittest.TestCase):
         self.server = PageServer()
         self.addCleanup(self.server.close)
 
-    def start(self, *args, frontend=None, home=None, check_leaks=True):
+    def start(self, *args, frontend=None, home=None, check_leaks=None):
+        if check_leaks is None:
+            check_leaks = self.check_leaks
         shell = Shell(self.display, frontend or self.server.origin + "/", *args, home=home,
                       check_leaks=check_leaks)
         self.addCleanup(shell.close)

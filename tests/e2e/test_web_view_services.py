@@ -78,6 +78,8 @@ class ServicesTest(ShellTestCase):
         self.assertEqual(self.server.report(where=lambda r: r.get("event") in ("cancel", "files")),
                          {"event": "cancel", "input": "one", "page": "/services/files.html",
                           "width": 1440, "height": self.page_height})
+        # The chooser is modal: the page takes clicks again once it is gone.
+        wait_until(lambda: not self.display.windows("Open File"), message="the chooser to close")
 
         self.click(150, 170)
         dialog = wait_until(lambda: self.display.windows("Open Files"),
