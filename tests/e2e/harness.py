@@ -96,6 +96,15 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         self.server.requests.append((self.command, self.path))
         self.server.request_headers.append(dict(self.headers))
 
+    def end_headers(self):
+        path, _, query = self.path.partition("?")
+        extra = dict(self.server.path_headers.get(path, {}))
+        for pair in query.split("&"):
+            extra.update(self.server.query_headers.get(pair, {}))
+        for name, value in extra.items():
+            self.send_header(name, value)
+        super().end_headers()
+
     def do_GET(self):
         self._record()
         route = self.server.routes.get(self.path.split("?")[0])
@@ -132,6 +141,8 @@ class PageServer:
         self.httpd.requests = []
         self.httpd.request_headers = []
         self.httpd.routes = {}
+        self.httpd.path_headers = {}
+        self.httpd.query_headers = {}
         self.httpd.reports = queue.Queue()
         self.httpd.daemon_threads = True
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
@@ -158,6 +169,12 @@ class PageServer:
     def route(self, path, body=b"", headers=None, status=200):
         """Answers GET `path` with this body and these headers instead of a file."""
         self.httpd.routes[path] = (status, headers or {}, body)
+
+    def add_headers(self, headers, path=None, query=None):
+        """Sends these headers too with every answer for `path`, or for any path whose query has
+        the `query` item (such as "csp=1")."""
+        table = self.httpd.path_headers if path is not None else self.httpd.query_headers
+        table.setdefault(path if path is not None else query, {}).update(headers)
 
     def report(self, timeout=20.0, where=lambda report: True):
         """The next report for which `where` holds; earlier ones are dropped."""
@@ -230,7 +247,9 @@ class Shell:
 
     def close(self):
         """Ends the program as Quit would, so that a sanitizer build checks for leaks at exit; a
-        sanitizer report on standard error then fails the test."""
+        sanitizer report on standard error then fails the test. Closing again does nothing."""
+        if self._stderr.closed:
+            return
         if self.running():
             try:
                 self.send("quit")
@@ -286,12 +305,17 @@ class ShellTestCase(unittest.TestCase):
         self.display.run("xdotool", "windowactivate", "--sync", str(window))
         self.display.run("xdotool", "key", "--delay", "50", *keys)
 
-    def click(self, x, y, button=1):
-        """A real click at a point of the page (page coordinates), into the active main window."""
+    def point_at(self, x, y):
+        """Moves the real pointer to a point of the page (page coordinates) of the main window,
+        made active first."""
         window = self.main_window()
         self.display.run("xdotool", "windowactivate", "--sync", str(window))
         top = self.page_origin_in_window(window)
         self.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(y + top))
+
+    def click(self, x, y, button=1):
+        """A real click at a point of the page (page coordinates), into the active main window."""
+        self.point_at(x, y)
         self.display.run("xdotool", "click", str(button))
 
     def load(self, shell_args=(), page="/", **kwargs):

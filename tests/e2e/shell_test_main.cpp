@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -12,6 +13,8 @@
 #include "app/platform.hpp"
 #include "app/shell.hpp"
 #include "app/startup.hpp"
+#include "bridge/page_scripts.hpp"
+#include "ipc_recorder.hpp"
 #include "platform/gtk/test_hooks.hpp"
 
 namespace {
@@ -23,7 +26,8 @@ void watch_stdin() {
   while (std::getline(std::cin, line)) {
     if (line != "quit") continue;
     zarv::app::Shell* shell;
-    while (!(shell = running_shell.load())) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!(shell = running_shell.load()))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     shell->run_on_main_thread([shell] { shell->exit(0); });
   }
 }
@@ -32,7 +36,9 @@ int usage() {
   std::fputs(
       "usage: zarv-terminal-test --frontend URL [--no-windows] [--label LABEL] [--url APP_PATH]\n"
       "                          [--incognito] [--javascript-disabled] [--user-agent UA]\n"
-      "                          [--mock-capture-devices] [--expose-invoke-key]\n",
+      "                          [--mock-capture-devices] [--expose-invoke-key]\n"
+      "                          [--freeze-prototype] [--zoom-hotkeys] [--record-ipc FILE]\n"
+      "       zarv-terminal-test --print-core-bundle\n",
       stderr);
   return 2;
 }
@@ -45,8 +51,9 @@ int main(int argc, char** argv) {
   options.create_platform = zarv::app::create_platform;
 
   bool no_windows = false, incognito = false, javascript_disabled = false,
-       expose_invoke_key = false;
+       expose_invoke_key = false, freeze_prototype = false, zoom_hotkeys = false;
   std::string label, url, user_agent;
+  std::unique_ptr<zarv::test::IpcRecorder> recorder;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -66,6 +73,24 @@ int main(int argc, char** argv) {
       user_agent = next();
     } else if (arg == "--expose-invoke-key") {
       expose_invoke_key = true;
+    } else if (arg == "--freeze-prototype") {
+      freeze_prototype = true;
+    } else if (arg == "--zoom-hotkeys") {
+      zoom_hotkeys = true;
+    } else if (arg == "--record-ipc") {
+      std::string path = next();
+      recorder = zarv::test::IpcRecorder::open(path);
+      if (!recorder) {
+        std::fprintf(stderr, "zarv-terminal-test: cannot write %s\n", path.c_str());
+        return 2;
+      }
+    } else if (arg == "--print-core-bundle") {
+      // The bundle as every web view gets it without the prototype freeze, for pages that run it
+      // themselves.
+      auto bundle = zarv::bridge::render_core_bundle(false);
+      if (!bundle) return 1;
+      std::fputs(bundle.value().c_str(), stdout);
+      return 0;
     } else if (arg == "--mock-capture-devices") {
       zarv::gtk::test_hooks::adjust_web_view_settings = [](WebKitSettings* settings) {
         webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
@@ -75,7 +100,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (recorder) {
+    options.create_platform = [&recorder](const zarv::app::Context& context,
+                                          zarv::app::PlatformEvents& shell) {
+      recorder->forward_to(shell);
+      return zarv::app::create_platform(context, *recorder);
+    };
+  }
+
   options.adjust_context = [&](zarv::app::Context& context) {
+    context.config.app.security.freeze_prototype =
+        context.config.app.security.freeze_prototype || freeze_prototype;
     auto& windows = context.config.app.windows;
     if (no_windows) windows.clear();
     for (auto& window : windows) {
@@ -84,18 +119,20 @@ int main(int argc, char** argv) {
       window.incognito = window.incognito || incognito;
       window.javascript_disabled = window.javascript_disabled || javascript_disabled;
       if (!user_agent.empty()) window.user_agent = user_agent;
+      window.zoom_hotkeys_enabled = window.zoom_hotkeys_enabled || zoom_hotkeys;
     }
   };
-  options.adjust_builder = [&expose_invoke_key](zarv::app::ShellBuilder& builder) {
+  options.adjust_builder = [&expose_invoke_key, &recorder](zarv::app::ShellBuilder& builder) {
+    if (recorder) recorder->record_invoke_key(builder.invoke_key);
     // Test pages that build requests themselves need the run's key; the shipped program never
     // hands it to a page.
     if (expose_invoke_key) {
       std::string script = "window.__zarvTestInvokeKey = \"" + builder.invoke_key + "\";";
       zarv::gtk::test_hooks::adjust_web_view = [script](WebKitWebView* web_view) {
         WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view);
-        WebKitUserScript* user_script = webkit_user_script_new(
-            script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* user_script =
+            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, user_script);
         webkit_user_script_unref(user_script);
       };
