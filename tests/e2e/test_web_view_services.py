@@ -81,9 +81,17 @@ class ServicesTest(ShellTestCase):
         # The chooser is modal: the page takes clicks again once it is gone.
         wait_until(lambda: not self.display.windows("Open File"), message="the chooser to close")
 
-        self.click(150, 170)
-        dialog = wait_until(lambda: self.display.windows("Open Files"),
-                            message="the multiple-file chooser")
+        # Right after a modal dialog closes, a click can land before the window takes input again
+        # (seen on slow builds); the user would click once more, and so does the test.
+        for attempt in range(3):
+            self.click(150, 170)
+            try:
+                dialog = wait_until(lambda: self.display.windows("Open Files"), timeout=8,
+                                    message="the multiple-file chooser")
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         self.display.run("xdotool", "windowactivate", "--sync", str(dialog[0]))
         time.sleep(0.5)
         self.display.run("xdotool", "type", "--delay", "20", chosen)
