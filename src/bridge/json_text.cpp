@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/json/string.hpp>
 
@@ -28,6 +29,15 @@ bool all_numbers_finite(const boost::json::value& value) {
 }
 
 }  // namespace
+
+Result<boost::json::value> parse_json(std::string_view text) {
+  boost::json::parse_options options;
+  options.max_depth = kMaxJsonDepth;
+  boost::system::error_code ec;
+  boost::json::value value = boost::json::parse(text, ec, {}, options);
+  if (ec) return Error{ec.message()};
+  return value;
+}
 
 Result<std::string> to_json_text(const boost::json::value& value) {
   if (!all_numbers_finite(value)) {

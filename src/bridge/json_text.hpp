@@ -1,12 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <boost/json/value.hpp>
 
 #include "app/result.hpp"
 
 namespace zarv::bridge {
+
+// The deepest nesting of arrays and objects that the page's JSON may have. Deeper text is refused
+// at parse time: copying and freeing a value recurse once per level.
+inline constexpr std::size_t kMaxJsonDepth = 1024;
+
+// Parses JSON text from the page, nested at most kMaxJsonDepth deep; a failure carries the
+// parser's message.
+Result<boost::json::value> parse_json(std::string_view text);
 
 // The JSON text of a value. Fails for NaN and infinite numbers, which JSON cannot represent (the
 // JSON writer would put out text that no JSON reader accepts).

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include <boost/json/parse.hpp>
-
 #include "app/page_url.hpp"
+#include "bridge/json_text.hpp"
 #include "bridge/protocol_names.hpp"
 
 namespace zarv::bridge {
@@ -89,9 +88,9 @@ Result<HttpHeaders> option_headers(const json::object& message) {
 }  // namespace
 
 Result<InvokeRequest> parse_port_message(std::string_view message, std::string_view document_url) {
-  boost::system::error_code ec;
-  json::value parsed = json::parse(message, ec);
-  if (ec) return Error{ec.message()};
+  auto read = parse_json(message);
+  if (!read) return read.error();
+  const json::value& parsed = read.value();
   if (!parsed.is_object()) return Error{"an invoke message must be a JSON object"};
   const json::object& object = parsed.get_object();
 

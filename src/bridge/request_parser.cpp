@@ -1,10 +1,10 @@
 #include "bridge/request_parser.hpp"
 
-#include <boost/json/parse.hpp>
 #include <boost/url/parse.hpp>
 
 #include "app/page_url.hpp"
 #include "app/text_decoding.hpp"
+#include "bridge/json_text.hpp"
 #include "bridge/media_type.hpp"
 #include "bridge/protocol_names.hpp"
 
@@ -82,12 +82,11 @@ Result<InvokeRequest> parse_invoke_request(HttpRequest request) {
     if (request.body.empty()) {
       parsed.body = boost::json::object();
     } else {
-      boost::system::error_code ec;
       std::string_view text(reinterpret_cast<const char*>(request.body.data()),
                             request.body.size());
-      boost::json::value value = boost::json::parse(text, ec);
-      if (ec) return Error{ec.message()};
-      parsed.body = std::move(value);
+      auto value = parse_json(text);
+      if (!value) return value.error();
+      parsed.body = std::move(value).value();
     }
   } else {
     return Error{"content type " + media_type + " is not implemented"};

@@ -41,3 +41,12 @@ def web_processes(pid):
         except OSError:
             pass
     return result
+
+
+def resident_kib(pid):
+    """The resident memory of a process in KiB (VmRSS)."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise ValueError(f"no VmRSS for process {pid}")

@@ -10,6 +10,7 @@
   const mapGet = uncurry(Map.prototype.get);
   const mapSet = uncurry(Map.prototype.set);
   const mapDelete = uncurry(Map.prototype.delete);
+  const mapHas = uncurry(Map.prototype.has);
   const arrayPush = uncurry(Array.prototype.push);
   const hasOwn = uncurry(Object.prototype.hasOwnProperty);
   const getRandomValues = Function.prototype.bind.call(crypto.getRandomValues, crypto);
@@ -22,9 +23,13 @@
 
   const callbacks = new NativeMap();
 
+  // An id still in use is drawn again: two requests sharing one would each get the other's answer
+  // or none.
   const newCallbackId = function () {
     const ids = new NativeUint32Array(1);
-    getRandomValues(ids);
+    do {
+      getRandomValues(ids);
+    } while (mapHas(callbacks, ids[0]));
     return ids[0];
   };
 

@@ -4,6 +4,8 @@
 
 #include <boost/json/parse.hpp>
 
+#include "bridge/json_text.hpp"
+
 namespace zarv::bridge {
 namespace {
 
@@ -87,6 +89,29 @@ TEST(PortMessage, ReportsWhatIsWrongWithAMessage) {
     auto parsed = parse_port_message(c.message, kDocument);
     ASSERT_FALSE(parsed.ok()) << c.message;
     EXPECT_EQ(parsed.error().message, c.failure) << c.message;
+  }
+}
+
+TEST(PortMessage, ANestedPayloadParsesUpToTheDepthLimit) {
+  // The message object is one level, so its payload may nest one less.
+  auto message = [](std::size_t depth) {
+    return R"({"cmd":"c","callback":1,"error":2,"invokeKey":"k","payload":)" +
+           std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  for (std::size_t depth : {std::size_t{512}, kMaxJsonDepth - 1}) {
+    auto parsed = parse_port_message(message(depth), kDocument);
+    ASSERT_TRUE(parsed.ok()) << depth << ": " << parsed.error().message;
+    const boost::json::value* level = &std::get<boost::json::value>(parsed.value().body);
+    std::size_t levels = 0;
+    for (; level->is_array() && !level->get_array().empty(); ++levels) {
+      level = &level->get_array()[0];
+    }
+    EXPECT_EQ(levels + 1, depth);
+  }
+  for (std::size_t depth : {kMaxJsonDepth, std::size_t{100000}}) {
+    auto parsed = parse_port_message(message(depth), kDocument);
+    ASSERT_FALSE(parsed.ok()) << depth;
+    EXPECT_EQ(parsed.error().message, "too deep") << depth;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <boost/json/parse.hpp>
 
+#include "bridge/json_text.hpp"
 #include "bridge/media_type.hpp"
 
 namespace zarv::bridge {
@@ -147,6 +148,47 @@ TEST(RequestParser, ReadsTheBodyByItsMediaType) {
     ASSERT_FALSE(parsed.ok()) << bad;
     EXPECT_EQ(parsed.error().message, expected.message()) << bad;
   }
+}
+
+// Arrays or objects nested `depth` deep around a number.
+std::string nested(std::size_t depth, bool objects = false) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += objects ? "{\"a\":" : "[";
+  text += "1";
+  for (std::size_t i = 0; i < depth; ++i) text += objects ? "}" : "]";
+  return text;
+}
+
+TEST(RequestParser, ParsesDeeplyNestedBodiesUpToTheDepthLimit) {
+  struct Case {
+    std::size_t depth;
+    bool objects;
+    bool parses;
+  } cases[] = {
+      {33, false, true},
+      {512, false, true},
+      {512, true, true},
+      {kMaxJsonDepth, false, true},
+      {kMaxJsonDepth + 1, false, false},
+      {100000, false, false},
+      {100000, true, false},
+  };
+  for (const auto& c : cases) {
+    std::string body = nested(c.depth, c.objects);
+    auto parsed = parse_invoke_request(request({}, body));
+    if (c.parses) {
+      ASSERT_TRUE(parsed.ok()) << c.depth << ": " << parsed.error().message;
+      EXPECT_EQ(std::get<boost::json::value>(parsed.value().body),
+                boost::json::parse(body, {}, {.max_depth = c.depth}));
+    } else {
+      ASSERT_FALSE(parsed.ok()) << c.depth;
+      EXPECT_EQ(parsed.error().message, "too deep") << c.depth;
+    }
+  }
+  // Nesting that is never closed fails the same way.
+  auto unclosed = parse_invoke_request(request({}, std::string(100000, '[')));
+  ASSERT_FALSE(unclosed.ok());
+  EXPECT_EQ(unclosed.error().message, "too deep");
 }
 
 TEST(RequestParser, TakesTheCommandFromTheDecodedPath) {

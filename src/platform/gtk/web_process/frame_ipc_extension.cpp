@@ -15,6 +15,7 @@ struct FrameBinding {
   WebKitWebProcessExtension* extension;
   guint64 page_id;
   WebKitFrame* frame;
+  bool opaque_origin;
 };
 
 void free_binding(gpointer data) {
@@ -24,7 +25,8 @@ void free_binding(gpointer data) {
 }
 
 // A sandboxed frame has an opaque origin although its URL may look like the page's own; it is
-// reported without a URL so the shell treats it as a remote sender.
+// reported without a URL so the shell treats it as a remote sender. This is read when the frame's
+// window is set up, before any of its own scripts can replace what `self.origin` says.
 bool has_opaque_origin(JSCContext* context) {
   JSCValue* origin = jsc_context_evaluate(context, "self.origin", -1);
   char* text = origin ? jsc_value_to_string(origin) : nullptr;
@@ -39,8 +41,7 @@ void post_message(const char* message, gpointer data) {
   WebKitWebPage* page = webkit_web_process_extension_get_page(binding->extension, binding->page_id);
   if (!page || !message) return;
   const char* uri = webkit_frame_get_uri(binding->frame);
-  JSCContext* context = jsc_context_get_current();
-  if (!uri || (context && has_opaque_origin(context))) uri = "";
+  if (!uri || binding->opaque_origin) uri = "";
   GVariant* parameters = g_variant_new("(ss)", uri, message);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kMessageName, parameters),
                                        nullptr, nullptr, nullptr);
@@ -49,11 +50,11 @@ void post_message(const char* message, gpointer data) {
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer extension) {
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  auto* binding = new FrameBinding{static_cast<WebKitWebProcessExtension*>(extension),
-                                   webkit_web_page_get_id(page),
-                                   static_cast<WebKitFrame*>(g_object_ref(frame))};
-  JSCValue* post = jsc_value_new_function(context, "postMessage", G_CALLBACK(post_message),
-                                          binding, free_binding, G_TYPE_NONE, 1, G_TYPE_STRING);
+  auto* binding = new FrameBinding{
+      static_cast<WebKitWebProcessExtension*>(extension), webkit_web_page_get_id(page),
+      static_cast<WebKitFrame*>(g_object_ref(frame)), has_opaque_origin(context)};
+  JSCValue* post = jsc_value_new_function(context, "postMessage", G_CALLBACK(post_message), binding,
+                                          free_binding, G_TYPE_NONE, 1, G_TYPE_STRING);
   JSCValue* ipc = jsc_value_new_object(context, nullptr, nullptr);
   jsc_value_object_define_property_data(ipc, "postMessage", JSC_VALUE_PROPERTY_ENUMERABLE, post);
   JSCValue* freeze = jsc_context_evaluate(context, "Object.freeze", -1);

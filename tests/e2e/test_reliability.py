@@ -1,0 +1,208 @@
+"""The bridge under load and hostile input: floods over both transports, requests that no bridge
+would build, frames of other origins, and attempts to get at the message port."""
+
+import os
+import unittest
+
+from harness import PAGES, PageServer, ShellTestCase
+from processes import resident_kib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# CI floods 20k invokes per transport; ZARV_FLOOD_COUNT=100000 gives the recorded run.
+FLOOD_COUNT = int(os.environ.get("ZARV_FLOOD_COUNT", "20000"))
+FLOOD_SAMPLE = 10000
+FALLBACK = "[ZARV Terminal] The ipc custom protocol failed; this page uses the message port"
+
+
+def serve_without_ipc_fetch(server, page):
+    """Serves a page under a policy that keeps fetch from the "ipc" scheme, so that its bridge
+    uses the message port."""
+    with open(os.path.join(PAGES, "reliability", page), "rb") as f:
+        server.route("/reliability/" + page, f.read(),
+                     {"Content-Type": "text/html", "Content-Security-Policy": "connect-src 'self'"})
+
+
+def refused(cmd):
+    return "Command " + cmd + " not allowed by ACL"
+
+
+def wrong_key_lines(stderr):
+    lines = stderr.splitlines()
+    return len([line for line in lines if "wrong invoke key" in line]), len(lines)
+
+
+class FloodTest(ShellTestCase):
+    def flood(self):
+        query = f"count={FLOOD_COUNT}&inflight=256&sample={FLOOD_SAMPLE}"
+        shell, _ = self.load(("--url", "reliability/flood.html?" + query),
+                             page="/reliability/flood.html")
+        self.server.report(where=lambda r: r.get("event") == "sample", timeout=120)
+        after_sample = resident_kib(shell.process.pid)
+        result = self.server.report(where=lambda r: r.get("event") == "flood",
+                                    timeout=max(60, FLOOD_COUNT / 200))
+        at_end = resident_kib(shell.process.pid)
+        print(f"\n{FLOOD_COUNT} invokes in {result['seconds']:.1f} s; UI process VmRSS "
+              f"{after_sample} KiB at {FLOOD_SAMPLE}, {at_end} KiB at the end", flush=True)
+
+        self.assertEqual((result["answered"], result["unanswered"], result["stalled"],
+                          result["resolved"]), (FLOOD_COUNT, 0, False, 0))
+        self.assertEqual(result["wrong"], [])
+        self.assertLess(at_end - after_sample, 2048)
+        self.assertTrue(shell.running())
+        self.assertEqual(shell.stderr, "")
+        return result
+
+    def test_every_invoke_over_the_custom_protocol_gets_its_one_answer(self):
+        result = self.flood()
+        # No answer came for a callback that was already answered, and nothing fell back.
+        self.assertEqual(result["warnings"], [])
+
+    def test_every_invoke_over_the_message_port_gets_its_one_answer(self):
+        serve_without_ipc_fetch(self.server, "flood.html")
+        result = self.flood()
+        # The invokes in flight when the scheme first failed each warned once; nothing else did.
+        self.assertTrue(0 < len(result["warnings"]) <= 256, len(result["warnings"]))
+        self.assertEqual([w for w in result["warnings"] if not w.startswith(FALLBACK)], [])
+
+
+class HostileInputTest(ShellTestCase):
+    def test_each_hostile_request_gets_its_error_and_the_shell_stays_well(self):
+        rounds = 3
+        shell, _ = self.load(("--url", f"reliability/hostile.html?rounds={rounds}",
+                              "--expose-invoke-key"), page="/reliability/hostile.html")
+        memory = []
+        for _ in range(rounds):
+            self.server.report(where=lambda r: r.get("event") == "round", timeout=120)
+            memory.append(resident_kib(shell.process.pid))
+        r = self.server.report(where=lambda r: r.get("event") == "hostile", timeout=120)
+        print(f"\nUI process VmRSS after each round of 64 MB inputs: {memory} KiB", flush=True)
+        # Each round sends three 64 MB inputs. The allocator keeps some freed memory, so the
+        # figures wander by a few tens of MB; a round that kept even one input would add 64 MB
+        # each time.
+        self.assertLess(memory[-1] - memory[0], 64 * 1024, memory)
+
+        UNSIGNED_32 = "must be an unsigned 32-bit number"
+
+        def scheme(status, body, result=None):
+            return {"status": status, "result": result, "body": body}
+
+        def scheme_error(message):
+            return scheme(200, f'"{message}"', "error")
+
+        expected = {
+            "body64MB": scheme_error(refused("plugin:hostile|big")),
+            "json64MB": scheme_error(refused("plugin:hostile|big")),
+            "nested100k": scheme(500, "too deep"),
+            "nested512": scheme_error(refused("plugin:hostile|deep")),
+            "pathInvalidUtf8": scheme_error("Command \ufffd\ufffdname not found"),
+            "pathOverlong": scheme_error("Command \ufffd\ufffd not found"),
+            "componentInvalidUtf8": scheme_error(refused("plugin:\ufffd|x")),
+            "callbackLatin1": scheme(500, "Zarv callback header value must be a string"),
+            "keyLatin1": scheme(500, "Zarv invoke key header value must be a string"),
+            "headerLatin1": scheme_error("Command greet not found"),
+            "contentTypeLatin1": scheme_error("Command greet not found"),
+            "header1MB": scheme_error("Command greet not found"),
+            "callback1MB": scheme(500, "Zarv callback header value must be a numeric string"),
+            "key1MB": "no answer",
+            "callback2e32": scheme(500, "Zarv callback header value must be a numeric string"),
+            "error2e32": scheme(500, "Zarv error header value must be a numeric string"),
+            "portNotJson": {"consoleError": "syntax error"},
+            "portEmpty": {"consoleError": "incomplete JSON"},
+            "portArray": {"consoleError": "an invoke message must be a JSON object"},
+            "portKeyNumber": {"consoleError": "field `invokeKey` must be a string"},
+            "portKeyNull": {"consoleError": "field `invokeKey` must be a string"},
+            "portKeyObject": {"consoleError": "field `invokeKey` must be a string"},
+            "portCallback2e32": {"consoleError": "field `callback` " + UNSIGNED_32},
+            "portError2e32": {"consoleError": "field `error` " + UNSIGNED_32},
+            "portNested100k": {"consoleError": "too deep"},
+            "portNested512": {"error": refused("plugin:hostile|deep")},
+            "port64MB": {"error": refused("plugin:hostile|big")},
+            "after": refused("plugin:hostile|after"),
+        }
+        for name, answer in expected.items():
+            self.assertEqual(r[name], answer, name)
+        # The highest callback id is a valid one: its answer came, to a callback this page lacks.
+        self.assertEqual(len(r["portCallbackMax"]), 1)
+        self.assertIn("No callback with id 4294967295.", r["portCallbackMax"][0])
+        # A lone surrogate has no UTF-8 form: the message is cut short at it on the way, and
+        # the JSON parser refuses its escaped form.
+        self.assertEqual(r["portLoneSurrogate"], {"consoleError": "incomplete JSON"})
+        self.assertEqual(r["portEscapedSurrogate"], {"consoleError": "syntax error"})
+        self.assertTrue(shell.running())
+        # The one request with a wrong key (the 1 MB one) wrote the one line.
+        self.assertEqual(wrong_key_lines(shell.stderr), (1, 1))
+
+
+class FramesAndOriginsTest(ShellTestCase):
+    def test_no_frame_gets_a_local_answer_and_another_origin_is_remote(self):
+        other = PageServer()
+        self.addCleanup(other.close)
+        shell, _ = self.load(("--url", f"reliability/frames.html?other={other.origin}",
+                              "--expose-invoke-key"), page="/reliability/frames.html")
+        r = self.server.report(where=lambda r: r.get("event") == "frames", timeout=60)
+
+        no_key = {"status": 500, "body": "missing Zarv-Invoke-Key header"}
+        opaque = {"status": 500, "body": "Origin header is not a valid URL"}
+        local = {"status": 200, "body": '"Command greet not found"'}
+        remote = {"status": 200, "body": f'"{refused("greet")}"'}
+        self.assertEqual(r["scheme"], {
+            "same": {"none": no_key, "guessed": "no answer", "key": local, "disguised": local},
+            "cross": {"none": no_key, "guessed": "no answer", "key": remote, "disguised": remote},
+            "sandboxed": {"none": no_key, "guessed": opaque, "key": opaque, "disguised": opaque},
+            "data": {"none": no_key, "guessed": opaque, "key": opaque, "disguised": opaque},
+        })
+        # Over the port, without the key nothing comes back but the shell's console error; with
+        # it, only the same-origin frame is local, however the others dress up their window.
+        silent = {"none": "no answer", "guessed": "no answer"}
+        self.assertEqual(r["port"], {
+            "same": {**silent, "key": {"error": "Command greet not found"},
+                     "disguised": {"error": "Command greet not found"}},
+            **{name: {**silent, "key": {"error": refused("greet")},
+                      "disguised": {"error": refused("greet")}}
+               for name in ("cross", "sandboxed", "data")},
+        })
+        self.assertEqual(r["consoleErrors"], ["missing field `invokeKey`"] * 4)
+        # One line for each guessed key that reached the key check: four over the port, two over
+        # the scheme (the opaque frames' requests fail earlier, on their Origin).
+        self.assertEqual(wrong_key_lines(shell.stderr), (6, 6))
+
+        # Then the main page went to the other origin, whose bare names are refused.
+        remote_page = other.report(where=lambda r: r.get("event") == "remote")
+        self.assertEqual(remote_page["invoke"], {"rejected": refused("greet")})
+        self.assertEqual(remote_page["port"], {"error": refused("greet")})
+        self.assertEqual(remote_page["scheme"]["body"], f'"{refused("greet")}"')
+
+
+class MessagePortTest(ShellTestCase):
+    def test_the_page_cannot_put_its_own_function_in_the_ports_place(self):
+        serve_without_ipc_fetch(self.server, "port_object.html")
+        shell, _ = self.load(("--url", "reliability/port_object.html"),
+                             page="/reliability/port_object.html")
+        r = self.server.report(where=lambda r: r.get("event") == "port-object")
+        self.assertEqual(r["outcomes"], {
+            "assign postMessage": "TypeError", "define postMessage": "TypeError",
+            "assign ipc": "TypeError", "define ipc": "TypeError", "delete ipc": "TypeError",
+            "prototype of ipc": "TypeError", "Object.prototype": "no error"})
+        self.assertTrue(r["unchanged"])
+        self.assertTrue(r["frozen"])
+        self.assertEqual(r["answers"], [{"rejected": refused("plugin:port|one")},
+                                        {"rejected": "Command bare not found"},
+                                        {"rejected": refused("plugin:port|two")}])
+        self.assertEqual(r["handed"], [])
+        self.assertEqual(shell.stderr, "")
+
+
+class CallbackIdTest(ShellTestCase):
+    def test_a_new_callback_id_is_never_one_still_in_use(self):
+        with open(os.path.join(ROOT, "src", "bridge", "scripts", "core.js"), "rb") as script:
+            self.server.route("/reliability/core.js", script.read(),
+                              {"Content-Type": "text/javascript"})
+        self.load(("--url", "reliability/callback_ids.html"), page="/reliability/callback_ids.html")
+        r = self.server.report(where=lambda r: r.get("event") == "callback-ids")
+        self.assertEqual(r["ids"], [7, 9, 7])
+        self.assertEqual(r["calls"], [["first", "a"], ["second", "b"]])
+
+
+if __name__ == "__main__":
+    unittest.main()
