@@ -11,7 +11,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 # CI floods 20k invokes per transport; ZARV_FLOOD_COUNT=100000 gives the recorded run.
 FLOOD_COUNT = int(os.environ.get("ZARV_FLOOD_COUNT", "20000"))
-FLOOD_SAMPLE = 10000
+FLOOD_SAMPLE = min(10000, FLOOD_COUNT // 2)
+# A sanitizer build keeps freed memory in quarantine, so its resident size says nothing about
+# leaks (its leak check does); it floods fewer invokes, set by the asan test preset.
+SANITIZED = "ASAN_OPTIONS" in os.environ
 FALLBACK = "[ZARV Terminal] The ipc custom protocol failed; this page uses the message port"
 
 
@@ -48,7 +51,8 @@ class FloodTest(ShellTestCase):
         self.assertEqual((result["answered"], result["unanswered"], result["stalled"],
                           result["resolved"]), (FLOOD_COUNT, 0, False, 0))
         self.assertEqual(result["wrong"], [])
-        self.assertLess(at_end - after_sample, 2048)
+        if not SANITIZED:
+            self.assertLess(at_end - after_sample, 2048)
         self.assertTrue(shell.running())
         self.assertEqual(shell.stderr, "")
         return result
