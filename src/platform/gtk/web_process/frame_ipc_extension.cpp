@@ -15,6 +15,8 @@ struct FrameBinding {
   WebKitWebProcessExtension* extension;
   guint64 page_id;
   WebKitFrame* frame;
+  // Whether this window object's document has an opaque origin: read at its first message.
+  enum class Origin { Unknown, Opaque, Tuple } origin = Origin::Unknown;
 };
 
 void free_binding(gpointer data) {
@@ -38,9 +40,13 @@ void post_message(const char* message, gpointer data) {
   auto* binding = static_cast<FrameBinding*>(data);
   WebKitWebPage* page = webkit_web_process_extension_get_page(binding->extension, binding->page_id);
   if (!page || !message) return;
+  if (binding->origin == FrameBinding::Origin::Unknown) {
+    JSCContext* context = jsc_context_get_current();
+    bool opaque = context && has_opaque_origin(context);
+    binding->origin = opaque ? FrameBinding::Origin::Opaque : FrameBinding::Origin::Tuple;
+  }
   const char* uri = webkit_frame_get_uri(binding->frame);
-  JSCContext* context = jsc_context_get_current();
-  if (!uri || (context && has_opaque_origin(context))) uri = "";
+  if (!uri || binding->origin == FrameBinding::Origin::Opaque) uri = "";
   GVariant* parameters = g_variant_new("(ss)", uri, message);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kMessageName, parameters),
                                        nullptr, nullptr, nullptr);
