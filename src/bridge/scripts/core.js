@@ -22,10 +22,11 @@
 
   const callbacks = new NativeMap();
 
+  // One buffer for every id: a typed array per call was a measurable cost of each invoke.
+  const idBuffer = new NativeUint32Array(1);
   const newCallbackId = function () {
-    const ids = new NativeUint32Array(1);
-    getRandomValues(ids);
-    return ids[0];
+    getRandomValues(idBuffer);
+    return idBuffer[0];
   };
 
   const transformCallback = function (callback, once) {
