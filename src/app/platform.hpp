@@ -28,7 +28,8 @@ struct WindowPlan {
 class NativeWindow {
  public:
   virtual ~NativeWindow() = default;
-  // Starts loading the planned page; called once the window is registered.
+  // Starts loading the planned page and then shows the window as its record asks; called once
+  // the window is registered.
   virtual void load_page() = 0;
   // Runs a script in the web view's page; failures are ignored.
   virtual void evaluate_script(const std::string& script) = 0;

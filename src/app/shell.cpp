@@ -47,6 +47,11 @@ Result<std::unique_ptr<Shell>> Shell::build(ShellBuilder builder, Context contex
 
   self->components_ = builtin_components();
   self->components_.push_back(std::make_unique<bridge::ChannelComponent>(self->channel_data_));
+  if (self->builder_.own_components) {
+    for (auto& component : self->builder_.own_components()) {
+      self->components_.push_back(std::move(component));
+    }
+  }
   for (auto& component : self->components_) {
     if (auto initialized = component->initialize(); !initialized) return initialized.error();
   }

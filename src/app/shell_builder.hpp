@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 
 namespace zarv::app {
 
+class Component;
 class Shell;
 
 // Events of the run passed to the application's hook.
@@ -25,6 +27,9 @@ struct ShellBuilder {
   // Scripts every web view runs after the shell's own, in this order (none in this program).
   std::vector<std::string> webview_scripts;
   bool default_menu = true;
+  // Makes the application's own components, registered after the channel component in this
+  // order (none in this program).
+  std::function<std::vector<std::unique_ptr<Component>>()> own_components;
   std::function<Result<void>(Shell&)> setup = [](Shell&) { return Result<void>{}; };
   std::function<void(Shell&, RunEvent)> on_event = [](Shell&, RunEvent) {};
   // Asked before every navigation of a web view, ahead of the components; false cancels it.

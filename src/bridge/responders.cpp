@@ -1,6 +1,8 @@
 #include "bridge/responders.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <variant>
 
@@ -33,6 +35,60 @@ std::string byte_array_json(const std::vector<std::uint8_t>& bytes) {
 // between tokens but a string literal does not.
 bool needs_escape(char c) {
   return c == '\\' || c == '\'' || c == '\n' || c == '\r';
+}
+
+// Nonzero when a byte of the word equals b.
+std::uint64_t has_byte(std::uint64_t word, unsigned char b) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::uint64_t x = word ^ (kOnes * b);
+  return (x - kOnes) & ~x & kHighBits;
+}
+
+// The first character from `c` on that needs an escape, or `end`; skips eight bytes at a time.
+const char* next_escape(const char* c, const char* end) {
+  for (; end - c >= 8; c += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, c, sizeof word);
+    if (has_byte(word, '\\') | has_byte(word, '\'') | has_byte(word, '\n') | has_byte(word, '\r')) {
+      break;
+    }
+  }
+  while (c != end && !needs_escape(*c)) ++c;
+  return c;
+}
+
+// Appends the JavaScript source for the JSON text: the text itself, or for a long object or array
+// a JSON.parse call on it as a single-quoted literal. Runs without a character to escape are
+// copied whole, since answers of megabytes go through here.
+void append_script_data(std::string& out, std::string_view json_text) {
+  bool structured = json_text.starts_with('{') || json_text.starts_with('[');
+  if (json_text.size() <= kJsonParseThreshold || !structured) {
+    out += json_text;
+    return;
+  }
+  // Each character gains at most one backslash, so the count is needed only near the limit.
+  if (json_text.size() * 2 > kMaxJsonParseLiteral) {
+    auto escapes =
+        static_cast<std::size_t>(std::count_if(json_text.begin(), json_text.end(), needs_escape));
+    if (json_text.size() + escapes > kMaxJsonParseLiteral) {
+      out += json_text;
+      return;
+    }
+  }
+
+  out.reserve(out.size() + json_text.size() + 16);
+  out += "JSON.parse('";
+  const char* run = json_text.data();
+  const char* end = run + json_text.size();
+  for (const char* c = next_escape(run, end); c != end; c = next_escape(c + 1, end)) {
+    out.append(run, c);
+    out.push_back('\\');
+    out.push_back(*c == '\n' ? 'n' : *c == '\r' ? 'r' : *c);
+    run = c + 1;
+  }
+  out.append(run, end);
+  out += "')";
 }
 
 }  // namespace
@@ -76,26 +132,20 @@ HttpResponse custom_protocol_response(const InvokeResponse& answer) {
 }
 
 std::string script_data(std::string_view json_text) {
-  bool structured = json_text.starts_with('{') || json_text.starts_with('[');
-  if (json_text.size() <= kJsonParseThreshold || !structured) return std::string(json_text);
-  auto escapes =
-      static_cast<std::size_t>(std::count_if(json_text.begin(), json_text.end(), needs_escape));
-  if (json_text.size() + escapes > kMaxJsonParseLiteral) return std::string(json_text);
-
   std::string out;
-  out.reserve(json_text.size() + escapes + 14);
-  out += "JSON.parse('";
-  for (char c : json_text) {
-    if (needs_escape(c)) out.push_back('\\');
-    out.push_back(c == '\n' ? 'n' : c == '\r' ? 'r' : c);
-  }
-  out += "')";
+  append_script_data(out, json_text);
   return out;
 }
 
 std::string callback_script(std::uint32_t id, std::string_view json_text) {
-  return "window." + std::string(kBridgeObjectName) + ".runCallback(" + std::to_string(id) + ", " +
-         script_data(json_text) + ")";
+  std::string out = "window.";
+  out += kBridgeObjectName;
+  out += ".runCallback(";
+  out += std::to_string(id);
+  out += ", ";
+  append_script_data(out, json_text);
+  out += ')';
+  return out;
 }
 
 std::string message_port_script(const InvokeResponse& response, std::uint32_t callback,

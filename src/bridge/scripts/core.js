@@ -24,13 +24,13 @@
   const callbacks = new NativeMap();
 
   // An id still in use is drawn again: two requests sharing one would each get the other's answer
-  // or none.
+  // or none. One buffer serves every id: a typed array per call was a measurable cost.
+  const idBuffer = new NativeUint32Array(1);
   const newCallbackId = function () {
-    const ids = new NativeUint32Array(1);
     do {
-      getRandomValues(ids);
-    } while (mapHas(callbacks, ids[0]));
-    return ids[0];
+      getRandomValues(idBuffer);
+    } while (mapHas(callbacks, idBuffer[0]));
+    return idBuffer[0];
   };
 
   const transformCallback = function (callback, once) {

@@ -33,13 +33,15 @@
   // The request headers as a prototype-less record: options.headers, then the four set here.
   const requestHeaders = function (options, contentType, callback, error) {
     const given = options === undefined || options === null ? undefined : options.headers;
-    const headers = new NativeHeaders(given === null ? undefined : given);
     const callbackText = "" + callback;
     const errorText = "" + error;
     const record = { __proto__: null };
-    headersForEach(headers, function (value, name) {
-      record[name] = value;
-    });
+    // Most invokes carry no headers of their own and need no Headers object to read them.
+    if (given !== undefined && given !== null) {
+      headersForEach(new NativeHeaders(given), function (value, name) {
+        record[name] = value;
+      });
+    }
     record["content-type"] = contentType;
     record["zarv-callback"] = callbackText;
     record["zarv-error"] = errorText;

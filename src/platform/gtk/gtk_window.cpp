@@ -100,13 +100,8 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   native->destroy_handler_ =
       g_signal_connect(window, "destroy", G_CALLBACK(&GtkNativeWindow::on_destroy), native.get());
 
-  if (record.visible) {
-    if (record.focus) {
-      gtk_window_present(window);
-    } else {
-      gtk_widget_set_visible(GTK_WIDGET(window), TRUE);
-    }
-  }
+  native->visible_ = record.visible;
+  native->focus_ = record.focus;
   return std::unique_ptr<app::NativeWindow>(std::move(native));
 }
 
@@ -116,7 +111,21 @@ GtkNativeWindow::~GtkNativeWindow() {
   gtk_window_destroy(window_);
 }
 
-void GtkNativeWindow::load_page() { webkit_web_view_load_uri(web_view_, url_.c_str()); }
+// The load starts before the window is shown, so that the engine starts the page's processes
+// while the window is realised rather than after.
+void GtkNativeWindow::load_page() {
+  webkit_web_view_load_uri(web_view_, url_.c_str());
+  show();
+}
+
+void GtkNativeWindow::show() {
+  if (!visible_) return;
+  if (focus_) {
+    gtk_window_present(window_);
+  } else {
+    gtk_widget_set_visible(GTK_WIDGET(window_), TRUE);
+  }
+}
 
 void GtkNativeWindow::evaluate_script(const std::string& script) {
   if (!web_view_) return;

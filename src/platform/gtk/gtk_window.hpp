@@ -31,6 +31,9 @@ class GtkNativeWindow final : public app::NativeWindow {
   GtkNativeWindow(std::string label, std::string url, app::PlatformEvents& events)
       : label_(std::move(label)), url_(std::move(url)), events_(events) {}
 
+  // Shows the window as its record asks: presented with focus, shown without, or not at all.
+  void show();
+
   static void on_destroy(GtkWidget* widget, gpointer self);
 
   std::string label_;
@@ -39,6 +42,8 @@ class GtkNativeWindow final : public app::NativeWindow {
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
   WebKitWebView* web_view_ = nullptr;
   gulong destroy_handler_ = 0;
+  bool visible_ = true;
+  bool focus_ = true;
 };
 
 }  // namespace zarv::gtk

@@ -131,5 +131,31 @@ TEST(MessagePortResponder, ReportsUnreadableMessagesOnTheConsole) {
             "console.error(\"invalid header `a b` `\\\"x\\\"`\")");
 }
 
+// The literal is built a word at a time: every character to escape must be found wherever it sits
+// in a word, and bytes that only look alike to the word test (high bytes, neighbours of the
+// escaped characters) must pass through as they are.
+TEST(MessagePortResponder, EscapesACharacterAtEveryPlaceInAWord) {
+  auto reference = [](const std::string& text) {
+    std::string out = "JSON.parse('";
+    for (char c : text) {
+      if (c == '\\' || c == '\'' || c == '\n' || c == '\r') out.push_back('\\');
+      out.push_back(c == '\n' ? 'n' : c == '\r' ? 'r' : c);
+    }
+    return out + "')";
+  };
+  const std::string specials = "\\'\n\r";
+  const std::string lookalikes = "\x80\xdc\xa7\x8a\x8d[]&(\x0b\x0c\x5d\x26";
+  for (std::size_t place = 0; place < 24; ++place) {
+    for (char c : specials + lookalikes) {
+      std::string text = "[" + std::string(kJsonParseThreshold, 'a') + "]";
+      text[1 + place] = c;
+      text[text.size() - 2 - place % 9] = c;
+      EXPECT_EQ(script_data(text), reference(text)) << "place " << place << " char " << int(c);
+    }
+  }
+  std::string all = "[" + std::string(kJsonParseThreshold, '\'') + "]";
+  EXPECT_EQ(script_data(all), reference(all));
+}
+
 }  // namespace
 }  // namespace zarv::bridge

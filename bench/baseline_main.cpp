@@ -1,0 +1,188 @@
+// The floor the shell is measured against: a GTK window holding a web view with the shell's web
+// view settings and a persistent network session, one custom scheme ("bench") that answers at
+// once, and one script message handler ("ipc") answered by evaluating a script. Nothing else.
+//
+//   zarv-bench-baseline URL [--exit-at-load]
+//
+// It writes "load-finished <monotonic nanoseconds>" to standard output at the first finished page
+// load and ends on a line "quit" on standard input (or at that load with --exit-at-load).
+#include <gtk/gtk.h>
+#include <time.h>
+#include <webkit/webkit.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "answer_data.hpp"
+
+namespace {
+
+// The shell's answer to a refused command, so that both answers have the same size.
+constexpr char kRefusal[] = "\"Command plugin:window|set_title not allowed by ACL\"";
+// Above this size a port answer goes to JSON.parse as a string, which the page reads much faster
+// than a literal (the shell does the same).
+constexpr std::size_t kJsonParseThreshold = 10240;
+
+GMainLoop* loop = nullptr;
+bool exit_at_load = false;
+std::map<std::size_t, std::string> answers;
+
+const std::string& answer_of(std::size_t size) {
+  auto answer = answers.find(size);
+  if (answer == answers.end()) answer = answers.emplace(size, zarv::bench::answer_data(size)).first;
+  return answer->second;
+}
+
+long long monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// bench://localhost/rt answers the refusal text; bench://localhost/data/<size> the data.
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+    char chunk[65536];
+    while (g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr) > 0) {
+    }
+    g_object_unref(body);
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  GBytes* bytes;
+  if (g_str_has_prefix(path, "/data/")) {
+    const std::string& text = answer_of(std::strtoull(path + 6, nullptr, 10));
+    bytes = g_bytes_new(text.data(), text.size());
+  } else {
+    bytes = g_bytes_new_static(kRefusal, sizeof kRefusal - 1);
+  }
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", "application/json");
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// A message is "<id> rt" or "<id> data <size>"; the answer calls window.__benchAnswer(id, value).
+void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer web_view) {
+  char* message = jsc_value_to_string(value);
+  char* end = nullptr;
+  unsigned long long id = std::strtoull(message, &end, 10);
+  std::string script = "window.__benchAnswer(" + std::to_string(id) + ", ";
+  if (g_str_has_prefix(end, " data ")) {
+    const std::string& text = answer_of(std::strtoull(end + 6, nullptr, 10));
+    if (text.size() > kJsonParseThreshold) {
+      script += "JSON.parse('";
+      script += text;  // the data has no quote, backslash or line break to escape
+      script += "')";
+    } else {
+      script += text;
+    }
+  } else {
+    script += kRefusal;
+  }
+  script += ")";
+  g_free(message);
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view), script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  static bool reported = false;
+  if (event != WEBKIT_LOAD_FINISHED || reported) return;
+  reported = true;
+  std::printf("load-finished %lld\n", monotonic_ns());
+  std::fflush(stdout);
+  if (exit_at_load) g_main_loop_quit(loop);
+}
+
+gboolean on_stdin(GIOChannel* channel, GIOCondition, gpointer) {
+  char* line = nullptr;
+  GIOStatus status = g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr);
+  bool quit = status != G_IO_STATUS_NORMAL || g_str_has_prefix(line, "quit");
+  g_free(line);
+  if (quit) g_main_loop_quit(loop);
+  return quit ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+void on_window_destroyed(GtkWidget*, gpointer) {
+  g_main_loop_quit(loop);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("usage: zarv-bench-baseline URL [--exit-at-load]\n", stderr);
+    return 2;
+  }
+  const char* url = argv[1];
+  exit_at_load = argc > 2 && std::strcmp(argv[2], "--exit-at-load") == 0;
+
+  gtk_init();
+  loop = g_main_loop_new(nullptr, FALSE);
+
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, "bench", on_scheme_request, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "bench");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bench");
+
+  char* data_dir = g_build_filename(g_get_user_data_dir(), "zarv-bench-baseline", nullptr);
+  char* cache_dir = g_build_filename(g_get_user_cache_dir(), "zarv-bench-baseline", nullptr);
+  char* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
+  WebKitNetworkSession* session = webkit_network_session_new(data_dir, cache_dir);
+  webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
+                                               cookies, WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  g_free(cookies);
+  g_free(cache_dir);
+  g_free(data_dir);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_javascript_markup(settings, TRUE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_enable_tabs_to_links(settings, TRUE);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler(content, "ipc", nullptr);
+
+  auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,             //
+                                                "network-session", session,       //
+                                                "settings", settings,             //
+                                                "user-content-manager", content,  //
+                                                nullptr));
+  g_object_unref(settings);
+  g_object_unref(session);
+  g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_script_message),
+                   web_view);
+  g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_title(GTK_WINDOW(window), "ZARV Terminal");
+  gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
+  gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(web_view));
+  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
+  gtk_window_present(GTK_WINDOW(window));
+
+  GIOChannel* input = g_io_channel_unix_new(0);
+  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_stdin, nullptr);
+
+  webkit_web_view_load_uri(web_view, url);
+  g_main_loop_run(loop);
+
+  g_io_channel_unref(input);
+  g_object_unref(content);
+  g_main_loop_unref(loop);
+  return 0;
+}

@@ -1,0 +1,252 @@
+"""What the benchmark runner drives: a private Xvfb, the page server, the programs, /proc."""
+
+import http.server
+import json
+import os
+import queue
+import subprocess
+import threading
+import time
+import urllib.parse
+
+
+class Display:
+    """A private Xvfb without a window manager."""
+
+    def __init__(self, size="1920x1200"):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number}"
+
+    def close(self):
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(5)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+            self.xvfb.wait()
+
+
+class _Handler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, request, client_address, server):
+        super().__init__(request, client_address, server, directory=server.root)
+
+    def log_message(self, *args):
+        pass
+
+    def end_headers(self):
+        # The message-port pages keep fetch away from the shell's "ipc" scheme, so the bridge
+        # falls back to the message port from its first invoke on.
+        if "transport=port" in self.path:
+            self.send_header("Content-Security-Policy", "connect-src 'self'")
+        super().end_headers()
+
+    def do_POST(self):
+        received = time.monotonic_ns()
+        path, _, query = self.path.partition("?")
+        client = urllib.parse.parse_qs(query).get("client", [""])[0]
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length)
+        if path == "/loaded":
+            self.server.bench.loaded_at(client, received)
+            self._answer(204, b"")
+        elif path == "/next":
+            task = self.server.bench.exchange(client, json.loads(body or b"null"))
+            self._answer(200, json.dumps(task).encode())
+        else:
+            self._answer(404, b"")
+
+    def _answer(self, status, body):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        try:
+            self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+
+class PageServer:
+    """Serves bench/pages on 127.0.0.1 and passes tasks and results between runner and pages.
+
+    A page POSTs /next with the result of its last task (or {"ready": true}) and gets its next
+    task as the answer; the start-up page POSTs /loaded once its script has run.
+    """
+
+    def __init__(self, root):
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Handler)
+        self.httpd.root = root
+        self.httpd.daemon_threads = True
+        self.httpd.bench = self
+        self._lock = threading.Lock()
+        self._loaded = {}
+        self._loaded_event = threading.Condition(self._lock)
+        self._tasks = {}
+        self._results = {}
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    @property
+    def origin(self):
+        return f"http://127.0.0.1:{self.httpd.server_address[1]}"
+
+    def _queues(self, client):
+        with self._lock:
+            if client not in self._tasks:
+                self._tasks[client] = queue.Queue()
+                self._results[client] = queue.Queue()
+            return self._tasks[client], self._results[client]
+
+    # Called on the server's threads.
+    def loaded_at(self, client, when):
+        with self._loaded_event:
+            self._loaded[client] = when
+            self._loaded_event.notify_all()
+
+    def exchange(self, client, result):
+        tasks, results = self._queues(client)
+        results.put(result)
+        return tasks.get()
+
+    # Called by the runner.
+    def loaded(self, client, timeout):
+        """When the page of that client reported its script (monotonic nanoseconds)."""
+        with self._loaded_event:
+            if not self._loaded_event.wait_for(lambda: client in self._loaded, timeout):
+                raise RuntimeError(f"{client}: the page never reported")
+            return self._loaded.pop(client)
+
+    def task(self, client, task, timeout):
+        """Hands the page its next task (none: only waits for the page) and returns the result."""
+        tasks, results = self._queues(client)
+        if task is not None:
+            tasks.put(task)
+        if timeout == 0:
+            return None
+        try:
+            return results.get(timeout=timeout)
+        except queue.Empty:
+            raise RuntimeError(f"{client}: no answer to {task} within {timeout} s") from None
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Program:
+    """One program under measurement, with its own home, in the private display."""
+
+    def __init__(self, argv, display, home):
+        os.makedirs(home, exist_ok=True)
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": display.name,
+            "HOME": home,
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "GTK_A11Y": "none",
+            "WEBKIT_A11Y_BUS_ADDRESS": "",
+            "GSETTINGS_BACKEND": "memory",
+        })
+        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
+            env.pop(name, None)
+        self.argv = argv
+        self.stderr_path = os.path.join(home, "stderr.txt")
+        self._stderr = open(self.stderr_path, "ab")
+        self._lines = queue.Queue()
+        self.started = time.monotonic_ns()
+        self.process = subprocess.Popen(argv, env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=self._stderr)
+        self.pid = self.process.pid
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self._lines.put(line.decode(errors="replace").strip())
+        self._lines.put(None)
+
+    def load_finished(self, timeout):
+        """The monotonic time (ns) the program wrote at its first finished load."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self._lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                line = None
+            if line is None:
+                self.quit()
+                raise RuntimeError(f"{self.argv[0]} reported no finished load; stderr: "
+                                   f"{self.stderr()}")
+            if line.startswith("load-finished "):
+                return int(line.split()[1])
+
+    def stderr(self):
+        with open(self.stderr_path, errors="replace") as f:
+            return f.read()[-2000:]
+
+    def wait(self, timeout):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise RuntimeError(f"{self.argv[0]} did not end within {timeout} s") from None
+
+    def quit(self):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.write(b"quit\n")
+                self.process.stdin.flush()
+            except (BrokenPipeError, OSError):
+                pass
+            try:
+                self.process.wait(15)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self._stderr.close()
+
+
+def memory_of(pid):
+    """Rss and Pss of one process in KiB (zero once it has gone)."""
+    values = {"Rss": 0, "Pss": 0}
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                name, _, rest = line.partition(":")
+                if name in values:
+                    values[name] = int(rest.split()[0])
+    except OSError:
+        pass
+    return values
+
+
+def tree_of(pid):
+    """The process and all its descendants (bubblewrap, the web and network processes)."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        parents[int(entry)] = int(stat[stat.rindex(")") + 2:].split()[1])
+    found, frontier = [pid], [pid]
+    while frontier:
+        current = frontier.pop()
+        children = [child for child, parent in parents.items() if parent == current]
+        found.extend(children)
+        frontier.extend(children)
+    return found

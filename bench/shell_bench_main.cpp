@@ -1,0 +1,116 @@
+// The shell as the benchmarks run it: the shipped start-up with the frontend and page taken from
+// the command line, the bench component registered with a grant for local pages of the main
+// window, and the monotonic time of the first finished page load written to standard output as
+// "load-finished <nanoseconds>". A line "quit" on standard input ends the program; with
+// --exit-at-load it ends itself once the page has loaded.
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/platform.hpp"
+#include "app/shell.hpp"
+#include "app/startup.hpp"
+#include "bench_component.hpp"
+#include "platform/gtk/test_hooks.hpp"
+
+namespace {
+
+std::atomic<zarv::app::Shell*> running_shell{nullptr};
+bool exit_at_load = false;
+
+long long monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  static bool reported = false;
+  if (event != WEBKIT_LOAD_FINISHED || reported) return;
+  reported = true;
+  std::printf("load-finished %lld\n", monotonic_ns());
+  std::fflush(stdout);
+  if (exit_at_load) {
+    if (zarv::app::Shell* shell = running_shell.load()) shell->exit(0);
+  }
+}
+
+void watch_stdin() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line != "quit") continue;
+    zarv::app::Shell* shell;
+    while (!(shell = running_shell.load()))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    shell->run_on_main_thread([shell] { shell->exit(0); });
+  }
+}
+
+int usage() {
+  std::fputs("usage: zarv-terminal-bench --frontend URL [--url APP_PATH] [--exit-at-load]\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zarv::app::StartupOptions options;
+  options.args.assign(argv, argv + argc);
+  options.create_platform = zarv::app::create_platform;
+
+  std::string url;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (arg == "--frontend") {
+      options.frontend_url = next();
+    } else if (arg == "--url") {
+      url = next();
+    } else if (arg == "--exit-at-load") {
+      exit_at_load = true;
+    } else {
+      return usage();
+    }
+  }
+
+  options.adjust_context = [&url](zarv::app::Context& context) {
+    for (auto& window : context.config.app.windows) {
+      if (!url.empty()) window.url = zarv::app::AppPath{url};
+    }
+    std::string key = "plugin:" + std::string(zarv::bench::BenchComponent::kName) + "|data";
+    context.permissions.allowed[key] = {
+        zarv::access::CommandEntry{.context = zarv::access::LocalOrigin{},
+                                   .window_patterns = {"main"},
+                                   .webview_patterns = {},
+                                   .scope_id = std::nullopt}};
+    auto authority = zarv::access::AccessAuthority::build(context.permissions);
+    if (!authority) throw std::runtime_error(authority.error().message);
+    context.authority = std::move(authority).value();
+  };
+  options.adjust_builder = [](zarv::app::ShellBuilder& builder) {
+    builder.own_components = [] {
+      std::vector<std::unique_ptr<zarv::app::Component>> components;
+      components.push_back(std::make_unique<zarv::bench::BenchComponent>());
+      return components;
+    };
+    builder.on_event = [](zarv::app::Shell& shell, zarv::app::RunEvent event) {
+      if (event == zarv::app::RunEvent::Ready) running_shell = &shell;
+      if (event == zarv::app::RunEvent::Exit) running_shell = nullptr;
+    };
+  };
+  zarv::gtk::test_hooks::adjust_web_view = [](WebKitWebView* web_view) {
+    g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  };
+
+  std::thread(watch_stdin).detach();
+  return zarv::app::run_program(options);
+}
