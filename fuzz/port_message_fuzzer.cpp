@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A message that parses is a JSON object with every required field of its type.
   const InvokeRequest& r = parsed.value();
-  json::value reference = json::parse(message);
+  json::value reference = zarv::bridge::parse_json(message).value();
   const json::object& object = reference.as_object();
   ZARV_FUZZ_CHECK(object.at("cmd").as_string() == r.cmd);
   ZARV_FUZZ_CHECK(object.at(kInvokeKeyField).as_string() == r.invoke_key);
@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The answers this request can get: its payload echoed as a result, and a refusal naming cmd.
   if (auto text = to_json_text(*payload)) {
-    ZARV_FUZZ_CHECK(same_json(json::parse(text.value()), *payload));
+    ZARV_FUZZ_CHECK(same_json(zarv::bridge::parse_json(text.value()).value(), *payload));
     check_script_data(text.value());
   }
   std::string refusal = message_port_script(

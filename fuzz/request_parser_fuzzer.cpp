@@ -6,6 +6,7 @@
 #include <boost/json/parse.hpp>
 
 #include "bridge/http_message.hpp"
+#include "bridge/json_text.hpp"
 #include "bridge/media_type.hpp"
 #include "bridge/protocol_names.hpp"
 #include "bridge/request_parser.hpp"
@@ -92,10 +93,11 @@ bool is_known_failure(std::string_view message, const std::vector<std::uint8_t>&
   };
   if (std::find(std::begin(kExact), std::end(kExact), message) != std::end(kExact)) return true;
   if (message.starts_with("content type ") && message.ends_with(" is not implemented")) return true;
-  // What remains is the JSON parser's own message for a body that is not JSON.
-  boost::system::error_code ec;
-  boost::json::parse(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), ec);
-  return ec && ec.message() == message;
+  // What remains is the JSON reader's own message for a body that is not JSON (read with the
+  // same limits as the parser).
+  auto read = zarv::bridge::parse_json(
+      std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  return !read && read.error().message == message;
 }
 
 }  // namespace
