@@ -89,7 +89,7 @@ class MenuKeysTest(ShellTestCase):
         self.assertEqual(shell.wait(20), 0)
         self.assertEqual(shell.stderr, "")
 
-    def test_the_gtk_inspector_keys_open_nothing_and_reach_the_page(self):
+    def test_the_gtk_debug_keys_open_nothing_and_reach_the_page(self):
         shell, _, _ = self.start_page()
         for key in "ID":
             with self.subTest(key=key):

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/gtk/app_icon.hpp"
+#include "platform/gtk/debug_keys.hpp"
 #include "platform/gtk/gtk_window.hpp"
-#include "platform/gtk/inspector_keys.hpp"
 #include "platform/gtk/install_paths.hpp"
 #include "platform/gtk/ipc_scheme_handler.hpp"
 #include "platform/gtk/shell_scheme_handler.hpp"
@@ -34,7 +34,7 @@ GtkPlatform::~GtkPlatform() {
 void GtkPlatform::on_startup(GApplication* application, gpointer) {
   // The loop runs until the shell quits it, whether or not a window is open.
   g_application_hold(application);
-  keep_inspector_keys_for_pages();
+  keep_debug_keys_for_pages();
   use_application_icon(application);
 }
 

@@ -18,7 +18,7 @@ class WindowListMenu {
  private:
   static void on_window_added(GtkApplication* application, GtkWindow* window, gpointer self);
   static void on_window_removed(GtkApplication* application, GtkWindow* window, gpointer self);
-  static void on_changed(GObject* object, GParamSpec* spec, gpointer self);
+  static void on_changed(GObject* object, GParamSpec* pspec, gpointer self);
   static void on_activate(GSimpleAction* action, GVariant* parameter, gpointer self);
 
   void watch(GtkWindow* window);

@@ -1,4 +1,4 @@
-#include "platform/gtk/inspector_keys.hpp"
+#include "platform/gtk/debug_keys.hpp"
 
 #include <gtk/gtk.h>
 
@@ -27,7 +27,7 @@ void on_toplevels_changed(GListModel* toplevels, guint position, guint, guint ad
 
 }  // namespace
 
-void keep_inspector_keys_for_pages() {
+void keep_debug_keys_for_pages() {
   static bool kept = false;
   if (kept) return;
   kept = true;
