@@ -7,7 +7,12 @@ import queue
 import subprocess
 import threading
 import time
+import sys
 import urllib.parse
+
+# The end-to-end tests' /proc helpers serve the benchmarks too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from processes import descendants  # noqa: E402
 
 
 class Display:
@@ -233,20 +238,4 @@ def memory_of(pid):
 
 def tree_of(pid):
     """The process and all its descendants (bubblewrap, the web and network processes)."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        parents[int(entry)] = int(stat[stat.rindex(")") + 2:].split()[1])
-    found, frontier = [pid], [pid]
-    while frontier:
-        current = frontier.pop()
-        children = [child for child, parent in parents.items() if parent == current]
-        found.extend(children)
-        frontier.extend(children)
-    return found
+    return [pid] + descendants(pid)
