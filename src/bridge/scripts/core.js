@@ -67,23 +67,30 @@
     for (let i = 0; i < waiting.length; i++) waiting[i]();
   };
 
+  // Each invoke registers its two callbacks directly, as transformCallback(..., true) would: the
+  // one that runs removes both.
   const invoke = function (cmd, payload = {}, options) {
     return new NativePromise(function (resolve, reject) {
-      const callback = transformCallback(function (result) {
+      const callback = newCallbackId();
+      mapSet(callbacks, callback, function (result) {
+        mapDelete(callbacks, callback);
+        mapDelete(callbacks, error);
         resolve(result);
-        unregisterCallback(error);
-      }, true);
-      const error = transformCallback(function (failure) {
+      });
+      const error = newCallbackId();
+      mapSet(callbacks, error, function (failure) {
+        mapDelete(callbacks, error);
+        mapDelete(callbacks, callback);
         reject(failure);
-        unregisterCallback(callback);
-      }, true);
+      });
+      const message = { cmd, callback, error, payload, options };
       const action = function () {
         try {
-          bridge.ipc({ cmd, callback, error, payload, options });
+          bridge.ipc(message);
         } catch (failure) {
           // The message never left the page: nothing will answer it.
-          unregisterCallback(callback);
-          unregisterCallback(error);
+          mapDelete(callbacks, callback);
+          mapDelete(callbacks, error);
           reject(failure);
         }
       };

@@ -88,14 +88,15 @@
     }, fail);
   };
 
+  const deliver = function (id, value) {
+    bridge.runCallback(id, value);
+  };
+
   const sendOverProtocol = function (cmd, callback, error, payload, options) {
     const processed = requestBody(processPayload(payload));
     const url = bridge.convertFileSrc(cmd, "ipc");
     const headers = requestHeaders(options, processed.contentType, callback, error);
     const init = { __proto__: null, method: "POST", body: processed.data, headers: headers };
-    const deliver = function (id, value) {
-      bridge.runCallback(id, value);
-    };
     const fail = function (failure) {
       console.warn(
         "[ZARV Terminal] The ipc custom protocol failed; " +
@@ -122,36 +123,53 @@
     }, fail);
   };
 
+  // The JSON text of one member. Strings and numbers, which every invoke brings, skip the replacer:
+  // it leaves them as they are, and stringify is much slower with one.
+  const memberText = function (value) {
+    const type = typeof value;
+    if (type === "string" || type === "number" || type === "boolean") return stringify(value);
+    return toJsonText(value);
+  };
+
+  const invokeKeyText = stringify(invokeKey);
+  // Appends `"name":value` to the object text so far; a value with no JSON text is left out.
+  const appendMember = function (text, member, valueText) {
+    if (valueText === undefined) return text;
+    return (text === "{" ? text : text + ",") + member + valueText;
+  };
+
   // The message port takes JSON text. It is put together here, member by member, rather than by
   // stringify on one object, so that no page code ever runs with the key within reach. A member
   // whose value has no JSON text is left out, as stringify would.
   const sendOverPort = function (cmd, callback, error, payload, options) {
-    const portOptions = { ...options, customProtocolIpcBlocked: customProtocolIpcBlocked };
-    if (portOptions.headers !== undefined && portOptions.headers !== null) {
-      // Headers-compatible values (a Headers object, pairs) travel as a plain record.
-      try {
-        const record = { __proto__: null };
-        headersForEach(new NativeHeaders(portOptions.headers), function (value, name) {
-          record[name] = value;
-        });
-        portOptions.headers = record;
-      } catch (_) {
-        // Not headers at all: the shell reports it.
+    let optionsText;
+    if (options === undefined || options === null) {
+      optionsText = customProtocolIpcBlocked
+        ? '{"customProtocolIpcBlocked":true}'
+        : '{"customProtocolIpcBlocked":false}';
+    } else {
+      const portOptions = { ...options, customProtocolIpcBlocked: customProtocolIpcBlocked };
+      if (portOptions.headers !== undefined && portOptions.headers !== null) {
+        // Headers-compatible values (a Headers object, pairs) travel as a plain record.
+        try {
+          const record = { __proto__: null };
+          headersForEach(new NativeHeaders(portOptions.headers), function (value, name) {
+            record[name] = value;
+          });
+          portOptions.headers = record;
+        } catch (_) {
+          // Not headers at all: the shell reports it.
+        }
       }
+      optionsText = toJsonText(portOptions);
     }
     let text = "{";
-    const add = function (name, valueText) {
-      if (valueText === undefined) return;
-      if (text !== "{") text += ",";
-      text += stringify(name) + ":" + valueText;
-    };
-    add("cmd", toJsonText(cmd));
-    add("callback", toJsonText(callback));
-    add("error", toJsonText(error));
-    add("options", toJsonText(portOptions));
-    add("payload", toJsonText(payload));
-    add("invokeKey", stringify(invokeKey));
-    portPost(text + "}");
+    text = appendMember(text, '"cmd":', memberText(cmd));
+    text = appendMember(text, '"callback":', memberText(callback));
+    text = appendMember(text, '"error":', memberText(error));
+    text = appendMember(text, '"options":', optionsText);
+    text = appendMember(text, '"payload":', memberText(payload));
+    portPost(appendMember(text, '"invokeKey":', invokeKeyText) + "}");
   };
 
   const send = function (message) {

@@ -26,7 +26,12 @@
       return false;
     }
   };
+  // Only a built-in getter can tell an ArrayBuffer, and it throws for anything else; plain objects,
+  // what almost every invoke sends, are told apart first, without the cost of an exception.
   const isArrayBuffer = function (value) {
+    if (typeof value !== "object" || value === null) return false;
+    const proto = getPrototypeOf(value);
+    if (proto === ObjectPrototype || proto === null) return false;
     try {
       bufferLength(value);
       return true;
@@ -68,7 +73,7 @@
   };
 
   const processPayload = function (value) {
-    if (isArrayBuffer(value) || isView(value) || isArray(value)) {
+    if (isArray(value) || isView(value) || isArrayBuffer(value)) {
       return { contentType: "application/octet-stream", data: value };
     }
     return { contentType: "application/json", data: toJsonText(value) };
