@@ -2,7 +2,12 @@
 // view settings and a persistent network session, one custom scheme ("bench") that answers at
 // once, and one script message handler ("ipc") answered by evaluating a script. Nothing else.
 //
-//   zarv-bench-baseline URL [--exit-at-load]
+//   zarv-bench-baseline URL [--exit-at-load] [--shell-form EXTENSIONS_DIR]
+//
+// With --shell-form it takes requests in the form the shell's transports have, with none of the
+// shell's own work: the scheme handler reads the request's headers and answers with the shell's
+// response headers, and messages come from the shell's web-process extension (`window.ipc`)
+// instead of the script message handler. That is the engine's floor for that form.
 //
 // It writes "load-finished <monotonic nanoseconds>" to standard output at the first finished page
 // load and ends on a line "quit" on standard input (or at that load with --exit-at-load).
@@ -28,6 +33,7 @@ constexpr std::size_t kJsonParseThreshold = 10240;
 
 GMainLoop* loop = nullptr;
 bool exit_at_load = false;
+bool shell_form = false;
 std::map<std::size_t, std::string> answers;
 
 const std::string& answer_of(std::size_t size) {
@@ -51,6 +57,14 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(body);
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (shell_form) {
+    // What the shell must read from every request.
+    SoupMessageHeaders* sent = webkit_uri_scheme_request_get_http_headers(request);
+    for (const char* name : {"Content-Type", "Origin", "Zarv-Callback", "Zarv-Error",
+                             "Zarv-Invoke-Key"}) {
+      if (!soup_message_headers_get_one(sent, name)) std::abort();
+    }
+  }
   GBytes* bytes;
   if (g_str_has_prefix(path, "/data/")) {
     const std::string& text = answer_of(std::strtoull(path + 6, nullptr, 10));
@@ -65,6 +79,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", "application/json");
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  if (shell_form) {
+    soup_message_headers_append(headers, "Zarv-Response", "ok");
+    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Zarv-Response");
+  }
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -73,8 +91,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
 }
 
 // A message is "<id> rt" or "<id> data <size>"; the answer calls window.__benchAnswer(id, value).
-void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer web_view) {
-  char* message = jsc_value_to_string(value);
+void answer_message(WebKitWebView* web_view, const char* message) {
   char* end = nullptr;
   unsigned long long id = std::strtoull(message, &end, 10);
   std::string script = "window.__benchAnswer(" + std::to_string(id) + ", ";
@@ -91,10 +108,31 @@ void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer web_
     script += kRefusal;
   }
   script += ")";
-  g_free(message);
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view), script.data(),
+  webkit_web_view_evaluate_javascript(web_view, script.data(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
+}
+
+void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer web_view) {
+  char* message = jsc_value_to_string(value);
+  answer_message(WEBKIT_WEB_VIEW(web_view), message);
+  g_free(message);
+}
+
+// The shell's extension sends (frame URL, message); the message is the shell's invoke JSON, whose
+// callback member is the id to answer.
+gboolean on_user_message(WebKitWebView* web_view, WebKitUserMessage* message, gpointer) {
+  const char* uri = nullptr;
+  const char* text = nullptr;
+  g_variant_get(webkit_user_message_get_parameters(message), "(&s&s)", &uri, &text);
+  const char* callback = std::strstr(text, "\"callback\":");
+  if (!callback) std::abort();
+  std::string reply = std::to_string(std::strtoull(callback + 11, nullptr, 10));
+  if (const char* data = std::strstr(text, "\"size\":")) {
+    reply += " data " + std::to_string(std::strtoull(data + 7, nullptr, 10));
+  }
+  answer_message(web_view, reply.c_str());
+  return TRUE;
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
@@ -123,16 +161,26 @@ void on_window_destroyed(GtkWidget*, gpointer) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: zarv-bench-baseline URL [--exit-at-load]\n", stderr);
+    std::fputs("usage: zarv-bench-baseline URL [--exit-at-load] [--shell-form EXTENSIONS_DIR]\n",
+               stderr);
     return 2;
   }
   const char* url = argv[1];
-  exit_at_load = argc > 2 && std::strcmp(argv[2], "--exit-at-load") == 0;
+  const char* extensions = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--exit-at-load") == 0) {
+      exit_at_load = true;
+    } else if (std::strcmp(argv[i], "--shell-form") == 0 && i + 1 < argc) {
+      shell_form = true;
+      extensions = argv[++i];
+    }
+  }
 
   gtk_init();
   loop = g_main_loop_new(nullptr, FALSE);
 
   WebKitWebContext* context = webkit_web_context_get_default();
+  if (extensions) webkit_web_context_set_web_process_extensions_directory(context, extensions);
   webkit_web_context_register_uri_scheme(context, "bench", on_scheme_request, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "bench");
@@ -167,6 +215,9 @@ int main(int argc, char** argv) {
   g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_script_message),
                    web_view);
   g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  if (shell_form) {
+    g_signal_connect(web_view, "user-message-received", G_CALLBACK(on_user_message), nullptr);
+  }
 
   GtkWidget* window = gtk_window_new();
   gtk_window_set_title(GTK_WINDOW(window), "ZARV Terminal");

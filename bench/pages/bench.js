@@ -9,21 +9,39 @@
   const transport = params.get("transport");
   const bridge = window.__zarvBridge;
   const REFUSAL = "Command plugin:window|set_title not allowed by ACL";
+  // The baseline run as the engine's floor for the shell's request form (--shell-form).
+  const shellForm = params.get("form") === "shell";
+  const KEY = "Q!b7x.0z#Aa9&Lm4v^Ws";
+  const idBuffer = new Uint32Array(1);
+  const nextId = () => crypto.getRandomValues(idBuffer)[0];
 
   // One call of each kind, as a promise of the answer.
   let roundTrip;
   let data;
   if (bridge) {
-    roundTrip = () =>
-      bridge.invoke("plugin:window|set_title", { title: "bench" }).then(
-        () => { throw new Error("a refused command was answered ok"); },
-        (failure) => failure);
+    // The refusal is the answer: the loops below take a rejection's value as it is.
+    roundTrip = () => bridge.invoke("plugin:window|set_title", { title: "bench" });
     data = (size) => bridge.invoke("plugin:bench|data", { size: size });
   } else if (transport === "protocol") {
+    // In the shell's form, a request carries the shell's headers and its answer's headers are read.
+    const headers = shellForm
+      ? () => ({
+          "Content-Type": "application/json",
+          "Zarv-Callback": String(nextId()),
+          "Zarv-Error": String(nextId()),
+          "Zarv-Invoke-Key": KEY,
+        })
+      : () => ({ "Content-Type": "application/json" });
+    const read = shellForm
+      ? (response) => {
+          response.headers.get("Zarv-Response");
+          response.headers.get("Content-Type");
+          return response.json();
+        }
+      : (response) => response.json();
     const post = (path, body) =>
-      fetch("bench://localhost/" + path, {
-        method: "POST", headers: { "Content-Type": "application/json" }, body: body,
-      }).then((response) => response.json());
+      fetch("bench://localhost/" + path, { method: "POST", headers: headers(), body: body })
+        .then(read);
     roundTrip = () => post("rt", JSON.stringify({ title: "bench" }));
     data = (size) => post("data/" + size, JSON.stringify({ size: size }));
   } else {
@@ -39,32 +57,52 @@
       pending.set(id, resolve);
       window.webkit.messageHandlers.ipc.postMessage(id + " " + text);
     });
-    roundTrip = () => post("rt");
-    data = (size) => post("data " + size);
+    // In the shell's form, the shell's invoke message goes through the shell's window.ipc.
+    const postShellForm = (cmd, payload) => new Promise((resolve) => {
+      const id = next++;
+      pending.set(id, resolve);
+      window.ipc.postMessage(JSON.stringify({
+        cmd: cmd, callback: id, error: nextId(), options: { customProtocolIpcBlocked: true },
+        payload: payload, invokeKey: KEY,
+      }));
+    });
+    roundTrip = shellForm
+      ? () => postShellForm("plugin:window|set_title", { title: "bench" })
+      : () => post("rt");
+    data = shellForm
+      ? (size) => postShellForm("plugin:bench|data", { size: size })
+      : (size) => post("data " + size);
   }
 
-  const checkRefusal = (answer) => {
+  // The shell refuses the command (its promise rejects with the message); the baseline answers
+  // the same text.
+  const checkRefusal = (answer, refused) => {
+    if (bridge && !refused) throw new Error("a refused command was answered ok");
     if (answer !== REFUSAL) throw new Error("unexpected answer " + JSON.stringify(answer));
   };
-  const checkData = (records) => (answer) => {
+  const checkData = (records) => (answer, refused) => {
+    if (refused) throw new Error("the data command was refused: " + answer);
     if (!Array.isArray(answer) || answer.length !== records) {
       throw new Error("unexpected data answer of " + (answer && answer.length) + " records");
     }
   };
 
-  // n calls, each awaited before the next.
-  const sequential = async (n, call, check) => {
-    const start = performance.now();
-    for (let i = 0; i < n; i++) check(await call());
-    return performance.now() - start;
-  };
   // n calls with `inflight` of them outstanding at any time.
   const concurrent = async (n, inflight, call, check) => {
     let started = 0;
     const worker = async () => {
       while (started < n) {
         started++;
-        check(await call());
+        // A rejection is awaited in place, so that a refusal costs no promise more than an answer.
+        let answer;
+        let refused = false;
+        try {
+          answer = await call();
+        } catch (failure) {
+          answer = failure;
+          refused = true;
+        }
+        check(answer, refused);
       }
     };
     const start = performance.now();
@@ -73,6 +111,8 @@
     await Promise.all(workers);
     return performance.now() - start;
   };
+  // n calls, each awaited before the next.
+  const sequential = (n, call, check) => concurrent(n, 1, call, check);
 
   const run = async (task) => {
     switch (task.op) {
