@@ -7,6 +7,8 @@ namespace zarv::app {
 namespace {
 
 bool is_alphanumeric(UChar32 c) {
+  // Labels are almost always ASCII, which needs none of the property tables.
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
   if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
   switch (u_charType(c)) {
     case U_DECIMAL_DIGIT_NUMBER:

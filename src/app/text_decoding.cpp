@@ -1,6 +1,9 @@
 #include "app/text_decoding.hpp"
 
+#include <cstdint>
+
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace zarv::app {
 namespace {
@@ -12,9 +15,27 @@ int hex_value(char c) {
   return -1;
 }
 
+bool is_valid_utf8(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto length = static_cast<std::int32_t>(bytes.size());
+  std::int32_t i = 0;
+  while (i < length) {
+    if (data[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(data, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string utf8_lossy(std::string_view bytes) {
+  // Valid text, what nearly every caller has, is its own answer and needs no UTF-16 round trip.
+  if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string text;
   icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())))
       .toUTF8String(text);
