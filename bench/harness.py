@@ -1,4 +1,4 @@
-"""What the benchmark runner drives: a private Xvfb, the page server, the programs, /proc."""
+"""What the benchmark runner drives: the page server, the programs, /proc."""
 
 import http.server
 import json
@@ -10,34 +10,10 @@ import time
 import sys
 import urllib.parse
 
-# The end-to-end tests' /proc helpers serve the benchmarks too.
+# The end-to-end tests' X server and /proc helpers serve the benchmarks too.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from processes import descendants  # noqa: E402
-
-
-class Display:
-    """A private Xvfb without a window manager."""
-
-    def __init__(self, size="1920x1200"):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.name = f":{number}"
-
-    def close(self):
-        self.xvfb.terminate()
-        try:
-            self.xvfb.wait(5)
-        except subprocess.TimeoutExpired:
-            self.xvfb.kill()
-            self.xvfb.wait()
+from xserver import Display  # noqa: E402,F401 (the runner takes it from here)
 
 
 class _Handler(http.server.SimpleHTTPRequestHandler):

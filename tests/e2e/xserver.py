@@ -1,0 +1,67 @@
+"""A private X server for the programs under test, with or without a window manager."""
+
+import os
+import subprocess
+import time
+
+
+def wait_until(predicate, timeout=20.0, interval=0.05, message="condition"):
+    """Polls until predicate() returns a true value and returns it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout}s waiting for {message}")
+        time.sleep(interval)
+
+
+class Display:
+    """A private Xvfb, optionally with openbox managing its windows."""
+
+    def __init__(self, window_manager=True, size="1920x1200"):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number}"
+        self.wm = None
+        if window_manager:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_until(lambda: self._wm_ready(), message="openbox")
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.name
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def _wm_ready(self):
+        result = subprocess.run(["wmctrl", "-m"], env=self.env(), capture_output=True, text=True)
+        return result.returncode == 0 and "Openbox" in result.stdout
+
+    def run(self, *args):
+        return subprocess.run(list(args), env=self.env(), capture_output=True, text=True)
+
+    def windows(self, title="ZARV Terminal"):
+        """Ids of the visible windows whose title is exactly `title`."""
+        result = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$")
+        return [int(line) for line in result.stdout.split()]
+
+    def close(self):
+        for process in (self.wm, self.xvfb):
+            if process:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
