@@ -15,23 +15,19 @@ int hex_value(char c) {
   return -1;
 }
 
+}  // namespace
+
 bool is_valid_utf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto length = static_cast<std::int32_t>(bytes.size());
   std::int32_t i = 0;
   while (i < length) {
-    if (data[i] < 0x80) {
-      ++i;
-      continue;
-    }
     UChar32 c;
     U8_NEXT(data, i, length, c);
     if (c < 0) return false;
   }
   return true;
 }
-
-}  // namespace
 
 std::string utf8_lossy(std::string_view bytes) {
   // Valid text, what nearly every caller has, is its own answer and needs no UTF-16 round trip.

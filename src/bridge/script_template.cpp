@@ -1,32 +1,20 @@
 #include "bridge/script_template.hpp"
 
 #include <cmath>
-#include <cstdint>
 #include <optional>
 
-#include <unicode/utf8.h>
 #include <boost/json/serialize.hpp>
+
+#include "app/text_decoding.hpp"
 
 namespace zarv::bridge {
 namespace {
-
-bool is_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 // Why the value has no faithful JSON text, or nothing when it has one.
 std::optional<std::string> unwritable(const boost::json::value& value) {
   switch (value.kind()) {
     case boost::json::kind::string:
-      if (!is_utf8(value.get_string())) return "a string is not valid UTF-8";
+      if (!app::is_valid_utf8(value.get_string())) return "a string is not valid UTF-8";
       return std::nullopt;
     case boost::json::kind::double_:
       if (!std::isfinite(value.get_double())) return "a number is not finite";
@@ -38,7 +26,7 @@ std::optional<std::string> unwritable(const boost::json::value& value) {
       return std::nullopt;
     case boost::json::kind::object:
       for (const auto& member : value.get_object()) {
-        if (!is_utf8(member.key())) return "an object key is not valid UTF-8";
+        if (!app::is_valid_utf8(member.key())) return "an object key is not valid UTF-8";
         if (auto why = unwritable(member.value())) return why;
       }
       return std::nullopt;
