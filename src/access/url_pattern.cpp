@@ -7,17 +7,10 @@
 
 #include "access/label_glob.hpp"
 #include "app/page_url.hpp"
+#include "app/text_decoding.hpp"
 
 namespace zarv::access {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  });
-  return out;
-}
 
 bool is_scheme_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -37,7 +30,7 @@ Result<UrlPattern> UrlPattern::parse(std::string_view text) {
   if (separator == std::string_view::npos || separator == 0) return fail("missing scheme");
   std::string_view scheme = text.substr(0, separator);
   if (!std::all_of(scheme.begin(), scheme.end(), is_scheme_char)) return fail("invalid scheme");
-  pattern.scheme_ = lower(scheme);
+  pattern.scheme_ = app::ascii_lowercase(scheme);
 
   std::string_view rest = text.substr(separator + 3);
   if (rest.find_first_of("?#") != std::string_view::npos) {
@@ -64,19 +57,19 @@ Result<UrlPattern> UrlPattern::parse(std::string_view text) {
     }
   }
   if (authority.empty()) return fail("missing host");
-  pattern.host_ = lower(authority);
+  pattern.host_ = app::ascii_lowercase(authority);
   return pattern;
 }
 
 bool UrlPattern::matches(const boost::urls::url_view& url) const {
   if (!url.has_authority()) return false;
-  if (!star_pattern_matches(scheme_, lower(url.scheme()))) return false;
+  if (!star_pattern_matches(scheme_, app::ascii_lowercase(url.scheme()))) return false;
 
   boost::urls::url normalised(url);
   normalised.normalize_authority();
-  if (!star_pattern_matches(host_, lower(normalised.encoded_host()))) return false;
+  if (!star_pattern_matches(host_, app::ascii_lowercase(normalised.encoded_host()))) return false;
 
-  auto default_port = app::default_port(lower(url.scheme()));
+  auto default_port = app::default_port(app::ascii_lowercase(url.scheme()));
   std::optional<std::uint16_t> port;
   if (url.has_port()) port = url.port_number();
   switch (port_rule_) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <boost/url/grammar/ci_string.hpp>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
@@ -16,6 +17,12 @@ int hex_value(char c) {
 }
 
 }  // namespace
+
+std::string ascii_lowercase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = boost::urls::grammar::to_lower(c);
+  return out;
+}
 
 bool is_valid_utf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());

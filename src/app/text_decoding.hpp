@@ -5,6 +5,9 @@
 
 namespace zarv::app {
 
+// The text with ASCII capitals made small; other bytes stay as they are.
+std::string ascii_lowercase(std::string_view text);
+
 // Whether the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view bytes);
 

@@ -7,14 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/url/grammar/ci_string.hpp>
+
 namespace zarv::bridge {
 
 // Header names compare without regard to ASCII case.
-struct HeaderNameLess {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const;
-};
-using HttpHeaders = std::multimap<std::string, std::string, HeaderNameLess>;
+using HttpHeaders = std::multimap<std::string, std::string, boost::urls::grammar::ci_less>;
+
+// Whether the character may appear in a token (a header name, a media type): letters, digits and
+// !#$%&'*+-.^_`|~.
+bool is_token_char(char c);
 
 // The first value of a header, if the header is present.
 std::optional<std::string_view> find_header(const HttpHeaders& headers, std::string_view name);

@@ -1,19 +1,15 @@
 #include "bridge/media_type.hpp"
 
-#include <cstring>
+#include "app/text_decoding.hpp"
+#include "bridge/http_message.hpp"
 
 namespace zarv::bridge {
 namespace {
 
-bool is_tchar(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
-}
-
 // Reads a run of token characters at the front of text.
 std::string_view take_token(std::string_view& text) {
   std::size_t n = 0;
-  while (n < text.size() && is_tchar(text[n])) ++n;
+  while (n < text.size() && is_token_char(text[n])) ++n;
   std::string_view token = text.substr(0, n);
   text.remove_prefix(n);
   return token;
@@ -38,14 +34,6 @@ bool take_quoted_string(std::string_view& text) {
     if (c != '\t' && (c < 0x20 || c == 0x7F)) return false;
   }
   return false;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
-  return out;
 }
 
 }  // namespace
@@ -73,7 +61,7 @@ std::optional<std::string> media_type_essence(std::string_view text) {
     }
     skip_whitespace(text);
   }
-  return lower(type) + "/" + lower(subtype);
+  return app::ascii_lowercase(type) + "/" + app::ascii_lowercase(subtype);
 }
 
 }  // namespace zarv::bridge

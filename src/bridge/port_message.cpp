@@ -1,9 +1,9 @@
 #include "bridge/port_message.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/page_url.hpp"
+#include "bridge/http_message.hpp"
 #include "bridge/json_text.hpp"
 #include "bridge/protocol_names.hpp"
 
@@ -13,10 +13,7 @@ namespace json = boost::json;
 namespace {
 
 bool is_header_name(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
-  });
+  return !name.empty() && std::all_of(name.begin(), name.end(), is_token_char);
 }
 
 // Field content: no control characters but the tab; bytes above 0x7F are allowed.
