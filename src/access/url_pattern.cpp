@@ -63,13 +63,14 @@ Result<UrlPattern> UrlPattern::parse(std::string_view text) {
 
 bool UrlPattern::matches(const boost::urls::url_view& url) const {
   if (!url.has_authority()) return false;
-  if (!star_pattern_matches(scheme_, app::ascii_lowercase(url.scheme()))) return false;
+  std::string scheme = app::ascii_lowercase(url.scheme());
+  if (!star_pattern_matches(scheme_, scheme)) return false;
 
   boost::urls::url normalised(url);
   normalised.normalize_authority();
   if (!star_pattern_matches(host_, app::ascii_lowercase(normalised.encoded_host()))) return false;
 
-  auto default_port = app::default_port(app::ascii_lowercase(url.scheme()));
+  auto default_port = app::default_port(scheme);
   std::optional<std::uint16_t> port;
   if (url.has_port()) port = url.port_number();
   switch (port_rule_) {
