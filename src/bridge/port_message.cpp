@@ -87,9 +87,9 @@ Result<HttpHeaders> option_headers(const json::object& message) {
 Result<InvokeRequest> parse_port_message(std::string_view message, std::string_view document_url) {
   auto read = parse_json(message);
   if (!read) return read.error();
-  const json::value& parsed = read.value();
+  json::value& parsed = read.value();
   if (!parsed.is_object()) return Error{"an invoke message must be a JSON object"};
-  const json::object& object = parsed.get_object();
+  json::object& object = parsed.get_object();
 
   InvokeRequest request;
   auto cmd = string_field(object, "cmd");
@@ -101,9 +101,10 @@ Result<InvokeRequest> parse_port_message(std::string_view message, std::string_v
   auto error = id_field(object, "error");
   if (!error) return error.error();
   request.error = error.value();
-  auto payload = required(object, "payload");
-  if (!payload) return payload.error();
-  request.body = *payload.value();
+  json::value* payload = object.if_contains("payload");
+  if (!payload) return missing("payload");
+  // The payload is taken out of the parsed message rather than copied.
+  request.body = std::move(*payload);
   auto headers = option_headers(object);
   if (!headers) return headers.error();
   request.headers = std::move(headers).value();
