@@ -12,7 +12,6 @@
 // It writes "load-finished <monotonic nanoseconds>" to standard output at the first finished page
 // load and ends on a line "quit" on standard input (or at that load with --exit-at-load).
 #include <gtk/gtk.h>
-#include <time.h>
 #include <webkit/webkit.h>
 
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include <string>
 
 #include "answer_data.hpp"
+#include "load_stamp.hpp"
 
 namespace {
 
@@ -40,12 +40,6 @@ const std::string& answer_of(std::size_t size) {
   auto answer = answers.find(size);
   if (answer == answers.end()) answer = answers.emplace(size, zarv::bench::answer_data(size)).first;
   return answer->second;
-}
-
-long long monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 // bench://localhost/rt answers the refusal text; bench://localhost/data/<size> the data.
@@ -136,12 +130,7 @@ gboolean on_user_message(WebKitWebView* web_view, WebKitUserMessage* message, gp
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  static bool reported = false;
-  if (event != WEBKIT_LOAD_FINISHED || reported) return;
-  reported = true;
-  std::printf("load-finished %lld\n", monotonic_ns());
-  std::fflush(stdout);
-  if (exit_at_load) g_main_loop_quit(loop);
+  if (zarv::bench::stamp_first_load_finished(event) && exit_at_load) g_main_loop_quit(loop);
 }
 
 gboolean on_stdin(GIOChannel* channel, GIOCondition, gpointer) {

@@ -3,55 +3,27 @@
 // window, and the monotonic time of the first finished page load written to standard output as
 // "load-finished <nanoseconds>". A line "quit" on standard input ends the program; with
 // --exit-at-load it ends itself once the page has loaded.
-#include <time.h>
-
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/platform.hpp"
 #include "app/shell.hpp"
 #include "app/startup.hpp"
 #include "bench_component.hpp"
+#include "load_stamp.hpp"
 #include "platform/gtk/test_hooks.hpp"
+#include "stdin_quit.hpp"
 
 namespace {
 
-std::atomic<zarv::app::Shell*> running_shell{nullptr};
 bool exit_at_load = false;
 
-long long monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  static bool reported = false;
-  if (event != WEBKIT_LOAD_FINISHED || reported) return;
-  reported = true;
-  std::printf("load-finished %lld\n", monotonic_ns());
-  std::fflush(stdout);
-  if (exit_at_load) {
-    if (zarv::app::Shell* shell = running_shell.load()) shell->exit(0);
-  }
-}
-
-void watch_stdin() {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (line != "quit") continue;
-    zarv::app::Shell* shell;
-    while (!(shell = running_shell.load()))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    shell->run_on_main_thread([shell] { shell->exit(0); });
-  }
+  if (!zarv::bench::stamp_first_load_finished(event) || !exit_at_load) return;
+  if (zarv::app::Shell* shell = zarv::support::running_shell()) shell->exit(0);
 }
 
 int usage() {
@@ -102,15 +74,11 @@ int main(int argc, char** argv) {
       components.push_back(std::make_unique<zarv::bench::BenchComponent>());
       return components;
     };
-    builder.on_event = [](zarv::app::Shell& shell, zarv::app::RunEvent event) {
-      if (event == zarv::app::RunEvent::Ready) running_shell = &shell;
-      if (event == zarv::app::RunEvent::Exit) running_shell = nullptr;
-    };
+    zarv::support::quit_on_stdin_line(builder);
   };
   zarv::gtk::test_hooks::adjust_web_view = [](WebKitWebView* web_view) {
     g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   };
 
-  std::thread(watch_stdin).detach();
   return zarv::app::run_program(options);
 }

@@ -1,13 +1,9 @@
 // The shell as the end-to-end tests start it: the same start-up as the shipped program, with the
 // frontend URL and a few record changes taken from the command line. A line "quit" on standard
 // input ends the program as the menu's Quit would.
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/page_url.hpp"
 #include "app/platform.hpp"
@@ -16,21 +12,9 @@
 #include "bridge/page_scripts.hpp"
 #include "ipc_recorder.hpp"
 #include "platform/gtk/test_hooks.hpp"
+#include "stdin_quit.hpp"
 
 namespace {
-
-std::atomic<zarv::app::Shell*> running_shell{nullptr};
-
-void watch_stdin() {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (line != "quit") continue;
-    zarv::app::Shell* shell;
-    while (!(shell = running_shell.load()))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    shell->run_on_main_thread([shell] { shell->exit(0); });
-  }
-}
 
 int usage() {
   std::fputs(
@@ -137,12 +121,8 @@ int main(int argc, char** argv) {
         webkit_user_script_unref(user_script);
       };
     }
-    builder.on_event = [](zarv::app::Shell& shell, zarv::app::RunEvent event) {
-      if (event == zarv::app::RunEvent::Ready) running_shell = &shell;
-      if (event == zarv::app::RunEvent::Exit) running_shell = nullptr;
-    };
+    zarv::support::quit_on_stdin_line(builder);
   };
 
-  std::thread(watch_stdin).detach();
   return zarv::app::run_program(options);
 }
