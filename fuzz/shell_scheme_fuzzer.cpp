@@ -1,32 +1,22 @@
 // Shell-scheme request paths against a small asset table. The first input byte picks the table:
 // one with "index.html", which answers every request, or one without it, where most requests
 // end in the 500 answer. The rest of the input is the request path.
-#include <brotli/encode.h>
-
 #include <map>
 #include <optional>
 #include <string>
 
 #include "app/shell_scheme.hpp"
 #include "bridge/http_message.hpp"
+#include "brotli_fixture.hpp"
 #include "fuzz_support.hpp"
 
 namespace {
 
 using zarv::app::AssetTable;
+using zarv::app::fixtures::compress;
 using zarv::fuzz::is_valid_utf8;
 
 constexpr std::string_view kWindowOrigin = "https://terminal.halvex.io";
-
-std::vector<std::uint8_t> compress(std::string_view text) {
-  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
-  std::size_t size = out.size();
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
-                        text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
-                        out.data());
-  out.resize(size);
-  return out;
-}
 
 struct Tables {
   std::map<std::string, std::string, std::less<>> contents = {
