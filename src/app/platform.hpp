@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/config.hpp"
 #include "app/context.hpp"
@@ -47,9 +48,10 @@ class PlatformEvents {
   // A request of a web view's page to the "ipc" scheme; answered once through `respond`.
   virtual void on_ipc_request(const std::string& webview_label, bridge::HttpRequest request,
                               bridge::HttpResponder respond) = 0;
-  // A message a frame of a web view posted to the message port, with that frame's URL.
-  virtual void on_port_message(const std::string& webview_label, const std::string& frame_url,
-                               const std::string& message) = 0;
+  // A message a frame of a web view posted to the message port, with that frame's URL; both texts
+  // are only valid during the call.
+  virtual void on_port_message(const std::string& webview_label, std::string_view frame_url,
+                               std::string_view message) = 0;
 
  protected:
   ~PlatformEvents() = default;

@@ -193,8 +193,8 @@ void Shell::on_ipc_request(const std::string& webview_label, bridge::HttpRequest
                                      std::move(respond));
 }
 
-void Shell::on_port_message(const std::string& webview_label, const std::string& frame_url,
-                            const std::string& message) {
+void Shell::on_port_message(const std::string& webview_label, std::string_view frame_url,
+                            std::string_view message) {
   auto webview = find_webview(webview_label);
   // The answer may come later: the web view is looked up again when it does.
   auto evaluate = [this, webview_label](std::string script) {

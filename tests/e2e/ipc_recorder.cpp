@@ -40,8 +40,8 @@ void IpcRecorder::on_ipc_request(const std::string& webview_label, bridge::HttpR
   shell_->on_ipc_request(webview_label, std::move(request), std::move(respond));
 }
 
-void IpcRecorder::on_port_message(const std::string& webview_label, const std::string& frame_url,
-                                  const std::string& message) {
+void IpcRecorder::on_port_message(const std::string& webview_label, std::string_view frame_url,
+                                  std::string_view message) {
   write_line(boost::json::serialize(boost::json::object{
       {"kind", "port"}, {"webview", webview_label}, {"url", frame_url}, {"message", message}}));
   shell_->on_port_message(webview_label, frame_url, message);
