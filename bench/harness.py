@@ -128,19 +128,7 @@ class Program:
 
     def __init__(self, argv, display, home):
         os.makedirs(home, exist_ok=True)
-        env = dict(os.environ)
-        env.update({
-            "DISPLAY": display.name,
-            "HOME": home,
-            "XDG_DATA_HOME": os.path.join(home, "data"),
-            "XDG_CACHE_HOME": os.path.join(home, "cache"),
-            "XDG_CONFIG_HOME": os.path.join(home, "config"),
-            "GTK_A11Y": "none",
-            "WEBKIT_A11Y_BUS_ADDRESS": "",
-            "GSETTINGS_BACKEND": "memory",
-        })
-        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
-            env.pop(name, None)
+        env = display.program_env(home)
         self.argv = argv
         self.stderr_path = os.path.join(home, "stderr.txt")
         self._stderr = open(self.stderr_path, "ab")

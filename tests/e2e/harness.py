@@ -145,20 +145,7 @@ class Shell:
                  check_leaks=True):
         self.home = home or tempfile.mkdtemp(prefix="zarv-home-")
         self._own_home = home is None
-        env = display.env()
-        env.update({
-            "HOME": self.home,
-            "XDG_DATA_HOME": os.path.join(self.home, "data"),
-            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
-            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
-            # Without a session bus the accessibility bridges complain; users keep them on.
-            "GTK_A11Y": "none",
-            "WEBKIT_A11Y_BUS_ADDRESS": "",
-            # No session bus either, so settings that GTK saves (the file chooser's) stay in
-            # memory rather than failing to reach dconf.
-            "GSETTINGS_BACKEND": "memory",
-        })
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env = display.program_env(self.home)
         if not check_leaks:
             # Memory errors are still reported; only the leak check at exit is off.
             env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"

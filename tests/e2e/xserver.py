@@ -44,6 +44,24 @@ class Display:
         env.pop("WAYLAND_DISPLAY", None)
         return env
 
+    def program_env(self, home):
+        """The environment of a program on this display with its own home and XDG folders."""
+        env = self.env()
+        env.update({
+            "HOME": home,
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            # Without a session bus the accessibility bridges complain; users keep them on.
+            "GTK_A11Y": "none",
+            "WEBKIT_A11Y_BUS_ADDRESS": "",
+            # No session bus either, so settings that GTK saves (the file chooser's) stay in
+            # memory rather than failing to reach dconf.
+            "GSETTINGS_BACKEND": "memory",
+        })
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        return env
+
     def _wm_ready(self):
         result = subprocess.run(["wmctrl", "-m"], env=self.env(), capture_output=True, text=True)
         return result.returncode == 0 and "Openbox" in result.stdout
