@@ -18,26 +18,25 @@
     Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, "byteLength").get,
   );
 
-  const isMap = function (value) {
+  // Whether the built-in getter accepts the value: only an object of its kind passes its check.
+  const hasBrand = function (getter, value) {
     try {
-      mapSize(value);
+      getter(value);
       return true;
     } catch (_) {
       return false;
     }
   };
-  // Only a built-in getter can tell an ArrayBuffer, and it throws for anything else; plain objects,
-  // what almost every invoke sends, are told apart first, without the cost of an exception.
+  const isMap = function (value) {
+    return hasBrand(mapSize, value);
+  };
+  // The ArrayBuffer getter throws for anything else; plain objects, what almost every invoke
+  // sends, are told apart first, without the cost of an exception.
   const isArrayBuffer = function (value) {
     if (typeof value !== "object" || value === null) return false;
     const proto = getPrototypeOf(value);
     if (proto === ObjectPrototype || proto === null) return false;
-    try {
-      bufferLength(value);
-      return true;
-    } catch (_) {
-      return false;
-    }
+    return hasBrand(bufferLength, value);
   };
   const bytesOf = function (bytes) {
     const numbers = [];
