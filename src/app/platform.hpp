@@ -64,8 +64,10 @@ class Platform {
 
   virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowPlan& plan,
                                                               NativeWindow* parent) = 0;
-  // Runs the event loop on the calling (main) thread until quit() and returns its exit code.
-  virtual int run() = 0;
+  // Runs the event loop on the calling (main) thread until quit() and returns its exit code. An
+  // error means the run could not start (for example, another instance holds the application's
+  // data); no window was shown.
+  virtual Result<int> run() = 0;
   // Stops the event loop with the given exit code.
   virtual void quit(int exit_code) = 0;
   // Queues a task to run on the main thread and wakes the loop; callable from any thread.

@@ -92,9 +92,13 @@ void Shell::on_menu_activation(const desktop::MenuActivation& activation) {
 
 int Shell::run() {
   main_thread_ = std::this_thread::get_id();
-  int status = platform_->run();
+  auto status = platform_->run();
+  if (!status) {
+    report_start_refusal(status.error().message);
+    return kStartupFailureStatus;
+  }
   builder_.on_event(*this, RunEvent::Exit);
-  return status;
+  return status.value();
 }
 
 void Shell::on_launched() {

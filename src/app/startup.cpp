@@ -37,7 +37,7 @@ int run_program(const StartupOptions& options) {
   auto shell = Shell::build(std::move(*builder), std::move(*context), options.args,
                             options.create_platform);
   if (!shell) {
-    report_failure("main", "ZARV Terminal failed to start: " + shell.error().message);
+    report_failure("main", start_failure_text(shell.error().message));
     return kStartupFailureStatus;
   }
   return shell.value()->run();

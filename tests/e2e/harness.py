@@ -142,15 +142,21 @@ class Shell:
     program to run (such as an installed one, whose frontend is compiled in)."""
 
     def __init__(self, display, frontend, *args, home=None, command=None,
-                 check_leaks=True):
+                 check_leaks=True, bus=None, env_changes=None):
         self.home = home or tempfile.mkdtemp(prefix="zarv-home-")
         self._own_home = home is None
-        env = display.program_env(self.home)
+        env = display.program_env(self.home, bus=bus.address if bus else None)
+        for name, value in (env_changes or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         if not check_leaks:
             # Memory errors are still reported; only the leak check at exit is off.
             env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        self.stderr_path = os.path.join(self.home, "stderr.txt")
-        self._stderr = open(self.stderr_path, "wb")
+        # Programs may share a home: each writes its standard error to a file of its own.
+        fd, self.stderr_path = tempfile.mkstemp(prefix="stderr-", suffix=".txt", dir=self.home)
+        self._stderr = os.fdopen(fd, "wb")
         command = command or [SHELL, "--frontend", frontend]
         self.process = subprocess.Popen([*command, *args], env=env,
                                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
@@ -193,6 +199,27 @@ class Shell:
             raise AssertionError("sanitizer report on standard error:\n" + stderr)
 
 
+class SessionBus:
+    """A private D-Bus session bus, for programs that are to find each other on it."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.address = self.process.stdout.readline().decode().strip()
+        if not self.address:
+            raise RuntimeError("dbus-daemon did not start")
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
+
+
 class ShellTestCase(unittest.TestCase):
     """Each test gets a display, a page server and a way to start the shell."""
 
@@ -209,11 +236,13 @@ class ShellTestCase(unittest.TestCase):
         self.server = PageServer()
         self.addCleanup(self.server.close)
 
-    def start(self, *args, frontend=None, home=None, check_leaks=None):
+    def start(self, *args, frontend=None, home=None, check_leaks=None, bus=None,
+              env_changes=None):
+        """Starts the shell; `env_changes` sets variables of its environment (None removes one)."""
         if check_leaks is None:
             check_leaks = self.check_leaks
         shell = Shell(self.display, frontend or self.server.origin + "/", *args, home=home,
-                      check_leaks=check_leaks)
+                      check_leaks=check_leaks, bus=bus, env_changes=env_changes)
         self.addCleanup(shell.close)
         return shell
 
@@ -244,6 +273,12 @@ class ShellTestCase(unittest.TestCase):
         """A real click at a point of the page (page coordinates), into the active main window."""
         self.point_at(x, y)
         self.display.run("xdotool", "click", str(button))
+
+    def session_bus(self):
+        """A session bus of this test's own."""
+        bus = SessionBus()
+        self.addCleanup(bus.close)
+        return bus
 
     def load(self, shell_args=(), page="/", **kwargs):
         """Starts the shell on a page and waits for the page's load report."""

@@ -15,6 +15,13 @@ class MainWindowTest(ShellTestCase):
         self.assertEqual(self.display.windows("test page"), [])
         self.assertTrue(shell.running())
 
+    def test_the_window_carries_the_application_id_without_a_session_bus(self):
+        self.start()
+        self.server.report(where=lambda r: r["event"] == "load")
+        # Docks and window managers match the window to the desktop entry by its class.
+        wm_class = self.display.run("xprop", "-id", str(self.main_window()), "WM_CLASS").stdout
+        self.assertIn('"io.halvex.terminal"', wm_class)
+
     def test_an_app_path_loads_that_page_of_the_frontend(self):
         self.start("--url", "about.html")
         load = self.server.report(where=lambda r: r["event"] == "load")

@@ -111,11 +111,11 @@ class PackageTest(unittest.TestCase):
 
         # The window manager matches the window to the desktop entry by its class.
         wm_class = display.run("xprop", "-id", str(window), "WM_CLASS").stdout
-        self.assertIn('"zarv-terminal"', wm_class)
+        self.assertIn(f'"{APP_ID}"', wm_class)
         desktop = configparser.ConfigParser(interpolation=None)
         desktop.optionxform = str
         desktop.read(self.installed("share", "applications", f"{APP_ID}.desktop"))
-        self.assertEqual(desktop["Desktop Entry"]["StartupWMClass"], "zarv-terminal")
+        self.assertEqual(desktop["Desktop Entry"]["StartupWMClass"], APP_ID)
 
         # The icon named by the identifier was found in the installed theme and shown.
         icons = wait_until(lambda: window_icons(display, window), message="the window icon")

@@ -29,6 +29,26 @@ class StartupFailureTest(ShellTestCase):
         ])
         self.assertEqual(self.server.requests, [])
 
+    def test_without_a_display_the_program_ends_with_101_and_the_reason(self):
+        cases = [
+            ("none", {"DISPLAY": None, "WAYLAND_DISPLAY": None},
+             "no display: neither WAYLAND_DISPLAY nor DISPLAY is set"),
+            ("an X display with no server", {"DISPLAY": ":4095", "WAYLAND_DISPLAY": None},
+             "cannot open the display (DISPLAY=:4095)"),
+            ("a Wayland display that does not exist",
+             {"DISPLAY": None, "WAYLAND_DISPLAY": "zarv-no-such-display"},
+             "cannot open the display (WAYLAND_DISPLAY=zarv-no-such-display)"),
+        ]
+        for name, changes, reason in cases:
+            with self.subTest(display=name):
+                shell = self.start(env_changes=changes)
+                self.assertEqual(shell.wait(20), 101)
+                self.assertEqual(shell.stderr.splitlines(), [
+                    "thread 'main' panicked:",
+                    "ZARV Terminal failed to start: " + reason,
+                ])
+        self.assertEqual(self.server.requests, [])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -44,8 +44,9 @@ class Display:
         env.pop("WAYLAND_DISPLAY", None)
         return env
 
-    def program_env(self, home):
-        """The environment of a program on this display with its own home and XDG folders."""
+    def program_env(self, home, bus=None):
+        """The environment of a program on this display with its own home and XDG folders, and the
+        session bus at the address `bus`, or none."""
         env = self.env()
         env.update({
             "HOME": home,
@@ -55,11 +56,14 @@ class Display:
             # Without a session bus the accessibility bridges complain; users keep them on.
             "GTK_A11Y": "none",
             "WEBKIT_A11Y_BUS_ADDRESS": "",
-            # No session bus either, so settings that GTK saves (the file chooser's) stay in
-            # memory rather than failing to reach dconf.
+            # Settings that GTK saves (the file chooser's) stay in memory rather than reaching
+            # dconf.
             "GSETTINGS_BACKEND": "memory",
+            # Without a bus of its own a program gets an address where nothing listens, so that it
+            # never finds a bus of the machine's (under $XDG_RUNTIME_DIR, say) and the programs
+            # started side by side never activate each other.
+            "DBUS_SESSION_BUS_ADDRESS": bus or "unix:path=" + os.path.join(home, "no-session-bus"),
         })
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         return env
 
     def _wm_ready(self):

@@ -11,12 +11,31 @@
 #include "platform/gtk/web_data_store.hpp"
 
 namespace zarv::gtk {
+namespace {
+
+// Why no display could be opened, naming the displays the environment asked for.
+std::string display_failure() {
+  std::string asked;
+  for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const char* value = g_getenv(variable);
+    if (!value || !*value) continue;
+    if (!asked.empty()) asked += ", ";
+    asked += std::string(variable) + "=" + value;
+  }
+  if (asked.empty()) return "no display: neither WAYLAND_DISPLAY nor DISPLAY is set";
+  return "cannot open the display (" + asked + ")";
+}
+
+}  // namespace
 
 GtkPlatform::GtkPlatform(const app::Context& context, app::PlatformEvents& events)
     : context_(context),
       events_(events),
+      // One instance per user: a second launch activates the first one over the session bus. Without
+      // a bus GLib runs the application as non-unique, and the data directory's lock keeps a second
+      // process out.
       application_(
-          gtk_application_new(context.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE)),
+          gtk_application_new(context.config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS)),
       menus_(std::make_unique<GtkMenus>(application_.get(), context)) {
   g_signal_connect(application_.get(), "startup", G_CALLBACK(&GtkPlatform::on_startup), this);
   g_signal_connect(application_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
@@ -40,13 +59,35 @@ void GtkPlatform::on_startup(GApplication* application, gpointer) {
 
 void GtkPlatform::on_activate(GApplication*, gpointer self) {
   auto* platform = static_cast<GtkPlatform*>(self);
-  if (platform->launched_) return;
+  if (platform->launched_) {
+    platform->present_main_window();
+    return;
+  }
   platform->launched_ = true;
   platform->events_.on_launched();
 }
 
-int GtkPlatform::run() {
-  g_application_run(G_APPLICATION(application_.get()), 0, nullptr);
+void GtkPlatform::present_main_window() {
+  // The application lists its windows most recently focused first.
+  GList* windows = gtk_application_get_windows(application_.get());
+  if (windows) gtk_window_present(GTK_WINDOW(windows->data));
+}
+
+Result<int> GtkPlatform::run() {
+  GApplication* application = G_APPLICATION(application_.get());
+  GError* error = nullptr;
+  if (!g_application_register(application, nullptr, &error)) {
+    std::string message = "cannot register the application: " + std::string(error->message);
+    g_error_free(error);
+    return Error{message};
+  }
+  // A second launch only activates the primary instance and ends; it opens nothing of its own.
+  if (!g_application_get_is_remote(application)) {
+    auto lock = app::DirectoryLock::take(application_data_dir(context_.config.identifier));
+    if (!lock) return lock.error();
+    data_lock_.emplace(std::move(lock).value());
+  }
+  g_application_run(application, 0, nullptr);
   loop_alive_->store(false);
   return exit_code_;
 }
@@ -94,6 +135,11 @@ Result<std::unique_ptr<app::NativeWindow>> GtkPlatform::create_window(const app:
 namespace zarv::app {
 
 Result<std::unique_ptr<Platform>> create_platform(const Context& context, PlatformEvents& events) {
+  // Docks, window managers and compositors match windows to the desktop entry by this name, with or
+  // without a session bus.
+  g_set_prgname(context.config.identifier.c_str());
+  // Nothing may touch the web engine before a display is open: it does not survive without one.
+  if (!gtk_init_check()) return Error{gtk::display_failure()};
   return std::unique_ptr<Platform>(std::make_unique<gtk::GtkPlatform>(context, events));
 }
 

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "app/directory_lock.hpp"
 #include "app/platform.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/gtk_menus.hpp"
@@ -21,7 +23,7 @@ class GtkPlatform final : public app::Platform {
 
   Result<std::unique_ptr<app::NativeWindow>> create_window(const app::WindowPlan& plan,
                                                            app::NativeWindow* parent) override;
-  int run() override;
+  Result<int> run() override;
   void quit(int exit_code) override;
   bool post(std::function<void()> task) override;
   desktop::MenuPlatform& menus() override { return *menus_; }
@@ -29,6 +31,8 @@ class GtkPlatform final : public app::Platform {
  private:
   static void on_startup(GApplication* application, gpointer self);
   static void on_activate(GApplication* application, gpointer self);
+  // Another launch of the program while this one runs: its window comes forward instead.
+  void present_main_window();
 
   WebKitNetworkSession* session_for(const app::WindowConfig& record);
 
@@ -37,6 +41,8 @@ class GtkPlatform final : public app::Platform {
   GObjectPtr<GtkApplication> application_;
   std::unique_ptr<GtkMenus> menus_;
   GObjectPtr<WebKitNetworkSession> default_session_;
+  // Held by the primary instance for its whole run, so that no second process opens its data.
+  std::optional<app::DirectoryLock> data_lock_;
   int exit_code_ = 0;
   bool launched_ = false;
   // Cleared when the loop has stopped, so that posting reports failure from then on.

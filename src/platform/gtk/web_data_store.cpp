@@ -34,11 +34,15 @@ GObjectPtr<WebKitNetworkSession> without_downloads(WebKitNetworkSession* session
 
 }  // namespace
 
+std::string application_data_dir(const std::string& app_identifier) {
+  return join(g_get_user_data_dir(), app_identifier);
+}
+
 GObjectPtr<WebKitNetworkSession> web_data_store(const std::string& app_identifier,
                                                 const app::WindowConfig& record) {
   if (record.incognito) return without_downloads(webkit_network_session_new_ephemeral());
 
-  std::string data_dir = join(g_get_user_data_dir(), app_identifier);
+  std::string data_dir = application_data_dir(app_identifier);
   std::string cache_dir = join(g_get_user_cache_dir(), app_identifier);
   if (record.data_store_identifier) {
     std::string store = uuid_text(*record.data_store_identifier);

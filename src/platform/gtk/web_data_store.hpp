@@ -9,6 +9,10 @@
 
 namespace zarv::gtk {
 
+// Where the application's own persistent web data lives: under the XDG data directory, named by the
+// application identifier.
+std::string application_data_dir(const std::string& app_identifier);
+
 // The network session (cookies, storage, caches) a web view built from this record uses: a
 // non-persistent one for incognito, a separate persistent one for a data store identifier, and
 // otherwise the application's own under the XDG data and cache directories.

@@ -38,7 +38,7 @@ class FakePlatform final : public app::Platform {
                                                            app::NativeWindow*) override {
     return std::unique_ptr<app::NativeWindow>(std::make_unique<FakeWindow>(scripts_));
   }
-  int run() override { return 0; }
+  Result<int> run() override { return 0; }
   void quit(int) override {}
   bool post(std::function<void()> task) override {
     task();

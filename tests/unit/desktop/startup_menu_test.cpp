@@ -27,7 +27,7 @@ class FakePlatform final : public app::Platform {
                                                            app::NativeWindow*) override {
     return Error{"no windows here"};
   }
-  int run() override { return 0; }
+  Result<int> run() override { return 0; }
   void quit(int exit_code) override { quits_.push_back(exit_code); }
   bool post(std::function<void()> task) override {
     posted_.push_back(std::move(task));
