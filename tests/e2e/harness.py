@@ -142,10 +142,15 @@ class Shell:
     program to run (such as an installed one, whose frontend is compiled in)."""
 
     def __init__(self, display, frontend, *args, home=None, command=None,
-                 check_leaks=True):
+                 check_leaks=True, environment=None):
         self.home = home or tempfile.mkdtemp(prefix="zarv-home-")
         self._own_home = home is None
         env = display.program_env(self.home)
+        for name, value in (environment or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         if not check_leaks:
             # Memory errors are still reported; only the leak check at exit is off.
             env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
@@ -209,11 +214,12 @@ class ShellTestCase(unittest.TestCase):
         self.server = PageServer()
         self.addCleanup(self.server.close)
 
-    def start(self, *args, frontend=None, home=None, check_leaks=None):
+    def start(self, *args, frontend=None, home=None, check_leaks=None, environment=None):
+        """Starts the shell; `environment` changes its environment (None removes a variable)."""
         if check_leaks is None:
             check_leaks = self.check_leaks
         shell = Shell(self.display, frontend or self.server.origin + "/", *args, home=home,
-                      check_leaks=check_leaks)
+                      check_leaks=check_leaks, environment=environment)
         self.addCleanup(shell.close)
         return shell
 
