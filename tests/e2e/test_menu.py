@@ -2,6 +2,7 @@ import subprocess
 import time
 import unittest
 
+from accessibility import AccessibleBus, menu_entries, nodes
 from harness import ShellTestCase, wait_until
 
 SCREEN = (1920, 1200)
@@ -117,6 +118,57 @@ class MenuBarTest(ShellTestCase):
         self.assertEqual(len(self.server.requests), requests)
         self.assertTrue(shell.running())
         self.assertEqual(shell.stderr, "")
+
+
+class OfferedMenusTest(ShellTestCase):
+    """The menus as the user is offered them, read over AT-SPI on a private session bus."""
+
+    maxDiff = None
+
+    def setUp(self):
+        super().setUp()
+        self.bus = AccessibleBus(self.display)
+        self.addCleanup(self.bus.close)
+
+    def start_page(self):
+        self.shell = self.start("--url", "menus.html", environment=self.bus.program_env())
+        targets = self.server.report(where=lambda r: r["event"] == "targets")
+        self.page_height = targets["height"]
+        self.window = self.main_window()
+        self.display.run("xdotool", "windowactivate", "--sync", str(self.window))
+        return targets
+
+    def tree(self):
+        return self.bus.tree(self.shell.process.pid)
+
+    def context_menu(self):
+        views = nodes(self.tree(), name="WebKitWebView")
+        menus = nodes(views[0], role="menu") if views else []
+        return menus[0] if menus else None
+
+    def close_menu(self, is_open):
+        self.display.run("xdotool", "key", "Escape")
+        wait_until(lambda: not is_open(), message="the menu to close")
+
+    def test_the_context_menu_offers_no_new_window_and_no_download(self):
+        targets = self.start_page()
+        for target, kept, refused in [
+                ("link", ["Open Link", "Copy Link Location"],
+                 ["Open Link in New Window", "Download Linked File"]),
+                ("image", ["Copy Image", "Copy Image Address"],
+                 ["Open Image in New Window", "Save Image As"])]:
+            with self.subTest(target=target):
+                self.click(*targets[target], button=3)
+                offered = menu_entries(wait_until(self.context_menu, message="the context menu"))
+                self.close_menu(self.context_menu)
+                for label in kept:
+                    self.assertIn(label, offered)
+                for label in refused:
+                    self.assertNotIn(label, offered)
+                self.assertNotEqual(offered[0], "-", offered)
+                self.assertNotEqual(offered[-1], "-", offered)
+                self.assertNotIn(["-", "-"], [offered[i:i + 2] for i in range(len(offered))])
+        self.assertEqual(self.shell.stderr, "")
 
 
 if __name__ == "__main__":
