@@ -142,11 +142,11 @@ class Shell:
     program to run (such as an installed one, whose frontend is compiled in)."""
 
     def __init__(self, display, frontend, *args, home=None, command=None,
-                 check_leaks=True, bus=None, env_changes=None):
+                 check_leaks=True, bus=None, environment=None):
         self.home = home or tempfile.mkdtemp(prefix="zarv-home-")
         self._own_home = home is None
         env = display.program_env(self.home, bus=bus.address if bus else None)
-        for name, value in (env_changes or {}).items():
+        for name, value in (environment or {}).items():
             if value is None:
                 env.pop(name, None)
             else:
@@ -237,12 +237,12 @@ class ShellTestCase(unittest.TestCase):
         self.addCleanup(self.server.close)
 
     def start(self, *args, frontend=None, home=None, check_leaks=None, bus=None,
-              env_changes=None):
-        """Starts the shell; `env_changes` sets variables of its environment (None removes one)."""
+              environment=None):
+        """Starts the shell; `environment` changes its environment (None removes a variable)."""
         if check_leaks is None:
             check_leaks = self.check_leaks
         shell = Shell(self.display, frontend or self.server.origin + "/", *args, home=home,
-                      check_leaks=check_leaks, bus=bus, env_changes=env_changes)
+                      check_leaks=check_leaks, bus=bus, environment=environment)
         self.addCleanup(shell.close)
         return shell
 

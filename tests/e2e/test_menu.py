@@ -2,6 +2,7 @@ import subprocess
 import time
 import unittest
 
+from accessibility import AccessibleBus, menu_entries, nodes
 from harness import ShellTestCase, wait_until
 
 SCREEN = (1920, 1200)
@@ -117,6 +118,110 @@ class MenuBarTest(ShellTestCase):
         self.assertEqual(len(self.server.requests), requests)
         self.assertTrue(shell.running())
         self.assertEqual(shell.stderr, "")
+
+
+class OfferedMenusTest(ShellTestCase):
+    """The menus as the user is offered them, read over AT-SPI on a private session bus."""
+
+    maxDiff = None
+
+    def setUp(self):
+        super().setUp()
+        self.bus = AccessibleBus(self.display)
+        self.addCleanup(self.bus.close)
+
+    def start_page(self):
+        self.shell = self.start("--url", "menus.html", environment=self.bus.program_env())
+        targets = self.server.report(where=lambda r: r["event"] == "targets")
+        self.page_height = targets["height"]
+        self.window = self.main_window()
+        self.display.run("xdotool", "windowactivate", "--sync", str(self.window))
+        return targets
+
+    def tree(self):
+        return self.bus.tree(self.shell.process.pid)
+
+    def bar_items(self):
+        """The menu bar's items by name, once the bar is on the bus."""
+        bars = nodes(self.tree(), role="menu bar")
+        return bars and {item["name"]: item for item in bars[0]["children"]
+                         if item["role"] == "menu item"}
+
+    def click_bar_item(self, item):
+        x, y, width, height = item["extents"]
+        self.display.run("xdotool", "mousemove", "--window", str(self.window),
+                         str(x + width // 2), str(y + height // 2), "click", "1")
+
+    def open_menu(self, name):
+        """The open menu of the bar's item `name`, if it is open."""
+        menus = nodes(self.bar_items()[name], role="menu")
+        return menus[0] if menus else None
+
+    def context_menu(self):
+        views = nodes(self.tree(), name="WebKitWebView")
+        menus = nodes(views[0], role="menu") if views else []
+        return menus[0] if menus else None
+
+    def close_menu(self, is_open):
+        self.display.run("xdotool", "key", "Escape")
+        wait_until(lambda: not is_open(), message="the menu to close")
+
+    def test_the_context_menu_offers_no_new_window_and_no_download(self):
+        targets = self.start_page()
+        for target, kept, refused in [
+                ("link", ["Open Link", "Copy Link Location"],
+                 ["Open Link in New Window", "Download Linked File"]),
+                ("image", ["Copy Image", "Copy Image Address"],
+                 ["Open Image in New Window", "Save Image As"])]:
+            with self.subTest(target=target):
+                self.click(*targets[target], button=3)
+                offered = menu_entries(wait_until(self.context_menu, message="the context menu"))
+                self.close_menu(self.context_menu)
+                for label in kept:
+                    self.assertIn(label, offered)
+                for label in refused:
+                    self.assertNotIn(label, offered)
+                self.assertNotEqual(offered[0], "-", offered)
+                self.assertNotEqual(offered[-1], "-", offered)
+                self.assertNotIn(["-", "-"], [offered[i:i + 2] for i in range(len(offered))])
+        self.assertEqual(self.shell.stderr, "")
+
+    def test_items_with_nothing_to_do_are_greyed_and_the_others_are_not(self):
+        self.start_page()
+        # (menu in the bar, item in it or None for the menu's own item in the bar, sensitive)
+        expected = [
+            ("ZARV Terminal", None, True),
+            ("ZARV Terminal", "About ZARV Terminal", True),
+            ("ZARV Terminal", "Services", False),
+            ("ZARV Terminal", "Hide ZARV Terminal", True),
+            ("ZARV Terminal", "Hide Others", False),
+            ("ZARV Terminal", "Quit ZARV Terminal", True),
+            ("Edit", None, True),
+            ("Edit", "Copy", True),
+            ("Help", None, False),
+        ]
+        bar = wait_until(self.bar_items, message="the menu bar")
+        seen = {}
+        for menu in dict.fromkeys(menu for menu, item, _ in expected if item):
+            self.click_bar_item(bar[menu])
+            opened = wait_until(lambda: self.open_menu(menu), message=f"the {menu} menu")
+            seen.update({(menu, item["name"]): "sensitive" in item["states"]
+                         for item in nodes(opened, role="menu item")})
+            self.close_menu(lambda: self.open_menu(menu))
+        seen.update({(menu, None): "sensitive" in item["states"] for menu, item in bar.items()})
+        self.assertEqual([(menu, item, seen.get((menu, item))) for menu, item, _ in expected],
+                         expected)
+
+    def test_clicking_the_greyed_help_menu_opens_nothing(self):
+        self.start_page()
+        help_item = wait_until(self.bar_items, message="the menu bar")["Help"]
+        self.click_bar_item(help_item)
+        # A key pressed after the click still reaches the page: no menu took the focus.
+        self.display.run("xdotool", "key", "x")
+        self.server.report(where=lambda r: r["event"] == "keydown" and r["key"] == "x")
+        help_item = self.bar_items()["Help"]
+        self.assertNotIn("expanded", help_item["states"])
+        self.assertEqual(nodes(help_item, role="menu"), [])
 
 
 if __name__ == "__main__":

@@ -41,7 +41,7 @@ class StartupFailureTest(ShellTestCase):
         ]
         for name, changes, reason in cases:
             with self.subTest(display=name):
-                shell = self.start(env_changes=changes)
+                shell = self.start(environment=changes)
                 self.assertEqual(shell.wait(20), 101)
                 self.assertEqual(shell.stderr.splitlines(), [
                     "thread 'main' panicked:",

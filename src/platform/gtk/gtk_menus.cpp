@@ -50,6 +50,26 @@ std::optional<std::string> accelerator(const desktop::KeyEquivalent& key) {
   return std::nullopt;
 }
 
+// An action that is never enabled, named by the entries with nothing to do so that GTK shows them
+// greyed.
+constexpr const char* kUnavailableAction = "unavailable";
+
+// Whether this platform carries out the system action; the items of the others are greyed.
+bool can_perform(desktop::MenuAction action) {
+  return action != desktop::MenuAction::HideOtherApplications;  // no Linux counterpart
+}
+
+// A parent menu's entry for a submenu. One with no entries is greyed, in a menu and in the bar
+// (attach_menu_bar).
+GObjectPtr<GMenuItem> submenu_entry(const std::string& label, GMenuModel* entries) {
+  GObjectPtr<GMenuItem> entry(g_menu_item_new_submenu(label.c_str(), entries));
+  if (g_menu_model_get_n_items(entries) == 0) {
+    g_menu_item_set_action_and_target_value(
+        entry.get(), (std::string("app.") + kUnavailableAction).c_str(), nullptr);
+  }
+  return entry;
+}
+
 struct ActivationTarget {
   std::shared_ptr<desktop::MenuActivationRoute> route;
   std::string item_id;
@@ -100,12 +120,16 @@ GtkMenus::GtkMenus(GtkApplication* application, const app::Context& context)
     named = true;
     g_set_application_name(context.config.product_name.value_or(context.package_info.name).c_str());
   }
+  GObjectPtr<GSimpleAction> unavailable(g_simple_action_new(kUnavailableAction, nullptr));
+  g_simple_action_set_enabled(unavailable.get(), FALSE);
+  g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(unavailable.get()));
   startup_handler_ =
       g_signal_connect(application, "startup", G_CALLBACK(&GtkMenus::on_startup), this);
 }
 
 GtkMenus::~GtkMenus() {
   g_signal_handler_disconnect(application_.get(), startup_handler_);
+  g_action_map_remove_action(G_ACTION_MAP(application_.get()), kUnavailableAction);
 }
 
 void GtkMenus::on_startup(GApplication*, gpointer self) {
@@ -135,7 +159,7 @@ Result<std::unique_ptr<desktop::NativeMenuObject>> GtkMenus::create_item(
   if (item.kind == desktop::PredefinedKind::Services) {
     // Linux has no services; the submenu stays empty.
     GObjectPtr<GMenu> services(g_menu_new());
-    native->item = GObjectPtr(g_menu_item_new_submenu(label.c_str(), G_MENU_MODEL(services.get())));
+    native->item = submenu_entry(label, G_MENU_MODEL(services.get()));
     return std::unique_ptr<desktop::NativeMenuObject>(std::move(native));
   }
 
@@ -144,7 +168,7 @@ Result<std::unique_ptr<desktop::NativeMenuObject>> GtkMenus::create_item(
     return Error{"menu item id `" + item.id + "` cannot name an action"};
   }
   GObjectPtr<GSimpleAction> action(g_simple_action_new(action_name.c_str(), nullptr));
-  g_simple_action_set_enabled(action.get(), item.enabled);
+  g_simple_action_set_enabled(action.get(), item.enabled && can_perform(item.action));
   g_signal_connect_data(
       action.get(), "activate", G_CALLBACK(on_item_activated),
       new ActivationTarget{route_, item.id},
@@ -187,8 +211,7 @@ Result<std::unique_ptr<desktop::NativeMenuObject>> GtkMenus::create_submenu(
   close_section();
 
   std::string label = menu_label(desktop::clean_menu_text(submenu.text));
-  native->item =
-      GObjectPtr(g_menu_item_new_submenu(label.c_str(), G_MENU_MODEL(native->model.get())));
+  native->item = submenu_entry(label, G_MENU_MODEL(native->model.get()));
   return std::unique_ptr<desktop::NativeMenuObject>(std::move(native));
 }
 
@@ -274,7 +297,7 @@ void GtkMenus::perform(const desktop::PredefinedItem& item) {
       return;
     case desktop::MenuAction::ShowAboutPanel:
       return about_.show(application, item.about);
-    case desktop::MenuAction::HideOtherApplications:  // no Linux counterpart
+    case desktop::MenuAction::HideOtherApplications:  // greyed (can_perform)
     case desktop::MenuAction::Terminate:              // the shell's own
     case desktop::MenuAction::None:
       return;

@@ -14,7 +14,8 @@
 namespace zarv::gtk {
 
 // The application menu as a GMenu model with one GSimpleAction for each item, under the
-// application's "app." prefix. Windows show the model as their menu bar (attach_menu_bar).
+// application's "app." prefix; items and submenus with nothing to do on this platform are greyed.
+// Windows show the model as their menu bar (attach_menu_bar).
 class GtkMenus final : public desktop::MenuPlatform {
  public:
   GtkMenus(GtkApplication* application, const app::Context& context);

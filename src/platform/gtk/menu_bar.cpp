@@ -22,6 +22,25 @@ void leave_f10_to_the_page(GtkWindow* window) {
   g_object_unref(menubar_key);
 }
 
+// The menus in the bar grey their entries whose action is disabled, but the bar does not grey its
+// own items, so each takes here the state of the action its entry names, if any. The bar makes one
+// item for each entry of the model, in order.
+void grey_disabled_items(GtkWidget* bar, GMenuModel* model, GActionGroup* actions) {
+  GtkWidget* child = gtk_widget_get_first_child(bar);
+  for (int i = 0; child && i < g_menu_model_get_n_items(model);
+       ++i, child = gtk_widget_get_next_sibling(child)) {
+    char* action = nullptr;
+    if (!g_menu_model_get_item_attribute(model, i, G_MENU_ATTRIBUTE_ACTION, "s", &action)) continue;
+    gboolean enabled = FALSE;
+    if (g_str_has_prefix(action, "app.")) {
+      g_action_group_query_action(actions, action + 4, &enabled, nullptr, nullptr, nullptr,
+                                  nullptr);
+    }
+    gtk_widget_set_sensitive(child, enabled);
+    g_free(action);
+  }
+}
+
 void on_fullscreened(GtkWindow* window, GParamSpec*, gpointer bar) {
   gtk_widget_set_visible(GTK_WIDGET(bar), !gtk_window_is_fullscreen(window));
 }
@@ -39,6 +58,7 @@ void attach_menu_bar(GtkWindow* window, GtkBox* content, GtkWidget* page) {
   if (!model) return;
 
   GtkWidget* bar = gtk_popover_menu_bar_new_from_model(model);
+  grey_disabled_items(bar, model, G_ACTION_GROUP(application));
   gtk_box_prepend(content, bar);
   leave_f10_to_the_page(window);
   g_signal_connect_object(window, "notify::fullscreened", G_CALLBACK(on_fullscreened), bar,

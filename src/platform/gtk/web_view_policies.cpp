@@ -74,6 +74,62 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
   return nullptr;  // window.open gives the page null
 }
 
+// The engine's context menu items whose action the shell refuses: new windows and downloads.
+bool is_refused(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Removes the refused items, the submenus left empty, and then every separator that would lead,
+// trail or follow another.
+void remove_refused_items(WebKitContextMenu* menu) {
+  // Removing an item changes the menu's list, so each pass walks a copy.
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* i = items; i; i = i->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(i->data);
+    WebKitContextMenu* submenu = webkit_context_menu_item_get_submenu(item);
+    if (submenu) remove_refused_items(submenu);
+    if (is_refused(webkit_context_menu_item_get_stock_action(item)) ||
+        (submenu && webkit_context_menu_get_n_items(submenu) == 0)) {
+      webkit_context_menu_remove(menu, item);
+    }
+  }
+  g_list_free(items);
+
+  items = g_list_copy(webkit_context_menu_get_items(menu));
+  WebKitContextMenuItem* last_kept = nullptr;
+  for (GList* i = items; i; i = i->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(i->data);
+    if (webkit_context_menu_item_is_separator(item) &&
+        (!last_kept || webkit_context_menu_item_is_separator(last_kept))) {
+      webkit_context_menu_remove(menu, item);
+    } else {
+      last_kept = item;
+    }
+  }
+  if (last_kept && webkit_context_menu_item_is_separator(last_kept)) {
+    webkit_context_menu_remove(menu, last_kept);
+  }
+  g_list_free(items);
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) {
+  remove_refused_items(menu);
+  return webkit_context_menu_get_n_items(menu) == 0;  // nothing left: no menu is shown
+}
+
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
   switch (webkit_script_dialog_get_dialog_type(dialog)) {
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
@@ -192,6 +248,7 @@ void attach_web_view_policies(WebKitWebView* web_view, GtkWindow* window, std::s
       new WebViewState{std::move(label), std::move(window_origin), &events, window}, free_state);
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(web_view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(web_view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(web_view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(web_view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), nullptr);

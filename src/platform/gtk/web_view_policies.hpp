@@ -9,8 +9,9 @@
 
 namespace zarv::gtk {
 
-// Connects what the shell decides on the page's behalf: navigations, new windows, downloads,
-// script dialogs, file choosers, permissions, and the reload after the page's process ends.
+// Connects what the shell decides on the page's behalf: navigations, new windows, downloads (and
+// the context menu items that would ask for them), script dialogs, file choosers, permissions,
+// and the reload after the page's process ends.
 void attach_web_view_policies(WebKitWebView* web_view, GtkWindow* window, std::string label,
                               std::string window_origin, app::PlatformEvents& events);
 

@@ -1,0 +1,95 @@
+"""What the program under test shows to assistive technologies, read over AT-SPI.
+
+Each AccessibleBus is a private session bus on which only the accessibility bus can be started, so
+the program's toolkit exposes its widgets there and nothing else (no portal) is activated.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# Debian's interpreter, which has the AT-SPI bindings, whatever python3 runs the tests.
+SYSTEM_PYTHON = "/usr/bin/python3"
+ACCESSIBILITY_SERVICE = "/usr/share/dbus-1/services/org.a11y.Bus.service"
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={dir}</listen>
+  <servicedir>{dir}/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class AccessibleBus:
+    def __init__(self, display):
+        self.display = display
+        self.dir = tempfile.mkdtemp(prefix="zarv-bus-")
+        os.mkdir(os.path.join(self.dir, "services"))
+        shutil.copy(ACCESSIBILITY_SERVICE, os.path.join(self.dir, "services"))
+        config = os.path.join(self.dir, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG.format(dir=self.dir))
+        # The accessibility bus that the bus starts puts its socket in the runtime directory.
+        env = display.env()
+        env["XDG_RUNTIME_DIR"] = self.dir
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--config-file", config, "--nofork", "--print-address=1"],
+            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        if not self.address:
+            raise RuntimeError("dbus-daemon did not start")
+
+    def program_env(self):
+        """What a program's environment changes to expose its widgets on this bus (None removes
+        a variable)."""
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address, "GTK_A11Y": None}
+
+    def tree(self, pid):
+        """The accessible tree of the application that process `pid` shows, as nested dicts
+        (role, name, states, children, and extents in the window for menu items); None while it
+        is not on the bus."""
+        env = self.display.env()
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        result = subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "atspi_tree.py"), str(pid)],
+                                env=env, capture_output=True, text=True, timeout=60)
+        if result.returncode != 0:
+            raise AssertionError("reading the accessible tree failed:\n" + result.stderr)
+        return json.loads(result.stdout)
+
+    def close(self):
+        self.daemon.terminate()
+        try:
+            self.daemon.wait(5)
+        except subprocess.TimeoutExpired:
+            self.daemon.kill()
+            self.daemon.wait()
+        self.daemon.stdout.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def nodes(tree, role=None, name=None):
+    """Every node of the tree (depth first, in order) with that role and name, when given."""
+    found = []
+    stack = [tree] if tree else []
+    while stack:
+        node = stack.pop()
+        if (role is None or node["role"] == role) and (name is None or node["name"] == name):
+            found.append(node)
+        stack.extend(reversed(node["children"]))
+    return found
+
+
+def menu_entries(menu):
+    """What an open menu offers, in order: each item's name, and "-" for each separator."""
+    return [node["name"] if node["role"] == "menu item" else "-"
+            for node in nodes(menu) if node["role"] in ("menu item", "separator")]
