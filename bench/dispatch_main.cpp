@@ -11,7 +11,7 @@
 #include <boost/url/parse.hpp>
 
 #include "access/authority.hpp"
-#include "app/components.hpp"
+#include "bridge/components.hpp"
 #include "bridge/dispatcher.hpp"
 
 namespace {
@@ -56,10 +56,13 @@ int main(int argc, char** argv) {
   long requests = argc > 1 ? std::atol(argv[1]) : 200000;
   auto authority = zarv::access::AccessAuthority::build({});
   if (!authority) return 1;
-  auto components = zarv::app::builtin_components();
+  auto components = zarv::bridge::builtin_components();
   zarv::bridge::Dispatcher dispatcher(
       kKey, boost::urls::url(*boost::urls::parse_uri("http://127.0.0.1:8000/")),
-      *authority.value(), components, [](std::function<void()> task) { task(); });
+      *authority.value(), components, [](std::function<void()> task) {
+        task();
+        return true;
+      });
   zarv::bridge::WebviewRef webview{"main", std::make_shared<zarv::access::WindowHandle>("main")};
 
   std::size_t answered = 0;

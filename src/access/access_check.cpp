@@ -1,4 +1,4 @@
-#include "access/gate.hpp"
+#include "access/access_check.hpp"
 
 #include <string>
 

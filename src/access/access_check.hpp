@@ -9,7 +9,7 @@
 #include "access/permission_table.hpp"
 #include "access/request_origin.hpp"
 #include "access/window_handle.hpp"
-#include "app/result.hpp"
+#include "base/result.hpp"
 
 namespace zarv::access {
 

@@ -10,7 +10,7 @@
 #include "access/permission_table.hpp"
 #include "access/request_origin.hpp"
 #include "access/url_pattern.hpp"
-#include "app/result.hpp"
+#include "base/result.hpp"
 
 namespace zarv::access {
 
@@ -70,8 +70,6 @@ class AccessAuthority {
   bool has_app_acl_ = false;
   CompiledMap allowed_;
   CompiledMap denied_;
-  std::map<std::uint64_t, Scope> command_scopes_;
-  std::map<std::string, Scope> global_scopes_;
 };
 
 }  // namespace zarv::access

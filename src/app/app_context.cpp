@@ -1,4 +1,4 @@
-#include "app/context.hpp"
+#include "app/app_context.hpp"
 
 #include <stdexcept>
 
@@ -6,28 +6,23 @@
 
 namespace zarv::app {
 
-Context build_context(std::string_view frontend_url) {
+AppContext build_context(std::string_view frontend_url) {
   auto frontend = parse_frontend_url(frontend_url);
   if (!frontend) throw std::runtime_error(frontend.error().message);
 
   Config config = program_config(std::move(frontend).value());
-  auto version = parse_semver(*config.version);
-  if (!version) throw std::runtime_error(version.error().message);
+  auto package_info = program_package_info(config);
+  if (!package_info) throw std::runtime_error(package_info.error().message);
 
-  access::ResolvedPermissions permissions;
-  auto authority = access::AccessAuthority::build(permissions);
+  // This program's permission table is empty.
+  auto authority = access::AccessAuthority::build(access::ResolvedPermissions{});
   if (!authority) throw std::runtime_error(authority.error().message);
 
-  return Context{
+  return AppContext{
       .config = std::move(config),
       .assets = AssetTable{},
       .default_window_icon = default_window_icon(),
-      .package_info = PackageInfo{.name = "ZARV Terminal",
-                                  .version = std::move(version).value(),
-                                  .authors = "ZARV",
-                                  .description = "ZARV Terminal",
-                                  .package_name = "zarv-terminal"},
-      .permissions = std::move(permissions),
+      .package_info = std::move(package_info).value(),
       .authority = std::move(authority).value(),
   };
 }

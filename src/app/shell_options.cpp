@@ -1,4 +1,4 @@
-#include "app/shell_builder.hpp"
+#include "app/shell_options.hpp"
 
 #include <stdexcept>
 
@@ -7,13 +7,13 @@
 
 namespace zarv::app {
 
-ShellBuilder ShellBuilder::with_defaults() {
-  ShellBuilder builder;
-  builder.invoke_key = generate_invoke_key();
-  auto transport = bridge::render_invoke_transport(builder.invoke_key);
+ShellOptions ShellOptions::with_defaults() {
+  ShellOptions options;
+  options.invoke_key = generate_invoke_key();
+  auto transport = bridge::render_invoke_transport(options.invoke_key);
   if (!transport) throw std::runtime_error(transport.error().message);
-  builder.invoke_transport = std::move(transport).value();
-  return builder;
+  options.invoke_transport = std::move(transport).value();
+  return options;
 }
 
 }  // namespace zarv::app

@@ -1,12 +1,11 @@
-#include "app/text_decoding.hpp"
+#include "base/text.hpp"
 
-#include <cstdint>
+#include <algorithm>
 
 #include <boost/url/grammar/ci_string.hpp>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-namespace zarv::app {
+namespace zarv::base {
 namespace {
 
 int hex_value(char c) {
@@ -24,24 +23,27 @@ std::string ascii_lowercase(std::string_view text) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
+Utf8Step next_utf8(std::string_view bytes, std::size_t at) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto length = static_cast<std::int32_t>(bytes.size());
+  // ICU counts in 32 bits; a step never reads past the next four bytes.
+  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size() - at, 4));
   std::int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(data, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
+  UChar32 c;
+  U8_NEXT(data + at, i, length, c);
+  return {c < 0 ? -1 : c, static_cast<std::size_t>(i)};
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  return for_each_utf8(bytes, [](std::int32_t c, std::string_view) { return c >= 0; });
 }
 
 std::string utf8_lossy(std::string_view bytes) {
-  // Valid text, what nearly every caller has, is its own answer and needs no UTF-16 round trip.
-  if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string text;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())))
-      .toUTF8String(text);
+  text.reserve(bytes.size());
+  for_each_utf8(bytes, [&text](std::int32_t c, std::string_view sequence) {
+    text.append(c >= 0 ? sequence : std::string_view("\xEF\xBF\xBD"));
+    return true;
+  });
   return text;
 }
 
@@ -62,4 +64,4 @@ std::string percent_decode_lossy(std::string_view text) {
   return utf8_lossy(bytes);
 }
 
-}  // namespace zarv::app
+}  // namespace zarv::base

@@ -1,4 +1,4 @@
-#include "bridge/responders.hpp"
+#include "bridge/answers.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "app/components.hpp"
+#include "bridge/components.hpp"
 
 #include "bridge/page_scripts.hpp"
 
-namespace zarv::app {
+namespace zarv::bridge {
 namespace {
 
 class BuiltinComponent final : public Component {
@@ -10,7 +10,7 @@ class BuiltinComponent final : public Component {
   explicit BuiltinComponent(std::string_view name) : name_(name) {}
   std::string_view name() const override { return name_; }
   std::optional<std::string_view> page_script() const override {
-    return bridge::component_page_script(name_);
+    return component_page_script(name_);
   }
 
  private:
@@ -28,18 +28,4 @@ std::vector<std::unique_ptr<Component>> builtin_components() {
   return components;
 }
 
-void ChannelDataQueue::park(std::uint32_t id, Body body) {
-  std::lock_guard lock(mutex_);
-  entries_.insert_or_assign(id, std::move(body));
-}
-
-std::optional<ChannelDataQueue::Body> ChannelDataQueue::take(std::uint32_t id) {
-  std::lock_guard lock(mutex_);
-  auto entry = entries_.find(id);
-  if (entry == entries_.end()) return std::nullopt;
-  Body body = std::move(entry->second);
-  entries_.erase(entry);
-  return body;
-}
-
-}  // namespace zarv::app
+}  // namespace zarv::bridge

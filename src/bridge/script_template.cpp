@@ -5,7 +5,7 @@
 
 #include <boost/json/serialize.hpp>
 
-#include "app/text_decoding.hpp"
+#include "base/text.hpp"
 
 namespace zarv::bridge {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 std::optional<std::string> unwritable(const boost::json::value& value) {
   switch (value.kind()) {
     case boost::json::kind::string:
-      if (!app::is_valid_utf8(value.get_string())) return "a string is not valid UTF-8";
+      if (!base::is_valid_utf8(value.get_string())) return "a string is not valid UTF-8";
       return std::nullopt;
     case boost::json::kind::double_:
       if (!std::isfinite(value.get_double())) return "a number is not finite";
@@ -26,7 +26,7 @@ std::optional<std::string> unwritable(const boost::json::value& value) {
       return std::nullopt;
     case boost::json::kind::object:
       for (const auto& member : value.get_object()) {
-        if (!app::is_valid_utf8(member.key())) return "an object key is not valid UTF-8";
+        if (!base::is_valid_utf8(member.key())) return "an object key is not valid UTF-8";
         if (auto why = unwritable(member.value())) return why;
       }
       return std::nullopt;

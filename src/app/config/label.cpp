@@ -1,7 +1,10 @@
-#include "app/label.hpp"
+#include "app/config/label.hpp"
+
+#include <cstdint>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+
+#include "base/text.hpp"
 
 namespace zarv::app {
 namespace {
@@ -23,17 +26,10 @@ bool is_alphanumeric(UChar32 c) {
 }  // namespace
 
 bool is_valid_label(std::string_view label) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(label.data());
-  const auto length = static_cast<std::int32_t>(label.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
+  return base::for_each_utf8(label, [](std::int32_t c, std::string_view) {
     if (c < 0) return false;  // not UTF-8
-    if (c == '-' || c == '/' || c == ':' || c == '_') continue;
-    if (!is_alphanumeric(c)) return false;
-  }
-  return true;
+    return c == '-' || c == '/' || c == ':' || c == '_' || is_alphanumeric(c);
+  });
 }
 
 }  // namespace zarv::app

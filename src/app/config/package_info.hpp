@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "app/semver.hpp"
+#include "app/config/config.hpp"
+#include "app/config/semver.hpp"
+#include "base/result.hpp"
 
 namespace zarv::app {
 
@@ -13,5 +15,9 @@ struct PackageInfo {
   std::string description;
   std::string package_name;
 };
+
+// This program's package information, with the version of its configuration; fails when that
+// version does not parse.
+Result<PackageInfo> program_package_info(const Config& config);
 
 }  // namespace zarv::app

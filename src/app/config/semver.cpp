@@ -1,4 +1,4 @@
-#include "app/semver.hpp"
+#include "app/config/semver.hpp"
 
 #include <charconv>
 

@@ -12,7 +12,7 @@
 
 namespace zarv::gtk {
 
-GtkPlatform::GtkPlatform(const app::Context& context, app::PlatformEvents& events)
+GtkPlatform::GtkPlatform(const app::AppContext& context, app::PlatformEvents& events)
     : context_(context),
       events_(events),
       application_(
@@ -56,7 +56,7 @@ void GtkPlatform::quit(int exit_code) {
   g_application_quit(G_APPLICATION(application_.get()));
 }
 
-bool GtkPlatform::post(std::function<void()> task) {
+bool GtkPlatform::run_on_main_loop(std::function<void()> task) {
   if (!loop_alive_->load()) return false;
   struct Posted {
     std::function<void()> task;
@@ -93,7 +93,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkPlatform::create_window(const app:
 
 namespace zarv::app {
 
-Result<std::unique_ptr<Platform>> create_platform(const Context& context, PlatformEvents& events) {
+Result<std::unique_ptr<Platform>> create_platform(const AppContext& context, PlatformEvents& events) {
   return std::unique_ptr<Platform>(std::make_unique<gtk::GtkPlatform>(context, events));
 }
 

@@ -1,4 +1,4 @@
-#include "app/assets.hpp"
+#include "app/config/assets.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/label.hpp"
+#include "app/config/label.hpp"
 
 #include <gtest/gtest.h>
 

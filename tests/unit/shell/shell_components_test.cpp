@@ -8,57 +8,28 @@
 #include <vector>
 
 #include "access/authority.hpp"
-#include "app/components.hpp"
-#include "app/context.hpp"
-#include "app/platform.hpp"
+#include "app/app_context.hpp"
 #include "app/shell.hpp"
+#include "bridge/components.hpp"
 #include "bridge/invoke_resolver.hpp"
 #include "fake_menus.hpp"
+#include "fake_platform.hpp"
 
-namespace zarv::desktop {
+namespace zarv::app {
 namespace {
 
-using testing::FakeMenus;
+using desktop::testing::FakeMenus;
+using testing::FakePlatform;
+using testing::PlatformLog;
 
-class FakeWindow final : public app::NativeWindow {
- public:
-  explicit FakeWindow(std::vector<std::string>& scripts) : scripts_(scripts) {}
-  void load_page() override {}
-  void evaluate_script(const std::string& script) override { scripts_.push_back(script); }
-
- private:
-  std::vector<std::string>& scripts_;
-};
-
-class FakePlatform final : public app::Platform {
- public:
-  FakePlatform(FakeMenus& menus, std::vector<std::string>& scripts)
-      : menus_(menus), scripts_(scripts) {}
-  Result<std::unique_ptr<app::NativeWindow>> create_window(const app::WindowPlan&,
-                                                           app::NativeWindow*) override {
-    return std::unique_ptr<app::NativeWindow>(std::make_unique<FakeWindow>(scripts_));
-  }
-  int run() override { return 0; }
-  void quit(int) override {}
-  bool post(std::function<void()> task) override {
-    task();
-    return true;
-  }
-  desktop::MenuPlatform& menus() override { return menus_; }
-
- private:
-  FakeMenus& menus_;
-  std::vector<std::string>& scripts_;
-};
-
-class Greeter final : public app::Component {
+class Greeter final : public bridge::Component {
  public:
   std::string_view name() const override { return "greeter"; }
-  app::CommandHandled handle_command(std::string_view command, const bridge::InvokeRequest&,
+  bridge::CommandHandled handle_command(std::string_view command, const bridge::InvokeRequest&,
                                      bridge::InvokeResolver& resolver) override {
-    if (command != "hello") return app::CommandHandled::No;
+    if (command != "hello") return bridge::CommandHandled::No;
     resolver.respond_json_text("\"hi\"");
-    return app::CommandHandled::Yes;
+    return bridge::CommandHandled::Yes;
   }
 };
 
@@ -67,31 +38,27 @@ class ShellComponentsTest : public ::testing::Test {
   // Starts a shell with the greeter, its `granted` commands granted to local pages of "main", and
   // returns the scripts that answer one message-port request for `cmd`.
   std::vector<std::string> answer(const std::string& cmd, std::vector<std::string> granted) {
-    app::ShellBuilder builder = app::ShellBuilder::with_defaults();
-    builder.default_menu = false;
-    builder.own_components = [] {
-      std::vector<std::unique_ptr<app::Component>> components;
+    ShellOptions options = ShellOptions::with_defaults();
+    options.default_menu = false;
+    options.own_components = [] {
+      std::vector<std::unique_ptr<bridge::Component>> components;
       components.push_back(std::make_unique<Greeter>());
       return components;
     };
-    std::string key = builder.invoke_key;
-    app::Context context = app::build_context("https://terminal.example/");
+    std::string key = options.invoke_key;
+    AppContext context = build_context("https://terminal.example/");
+    access::ResolvedPermissions permissions;
     for (const std::string& command : granted) {
-      context.permissions.allowed["plugin:greeter|" + command] = {
+      permissions.allowed["plugin:greeter|" + command] = {
           access::CommandEntry{.context = access::LocalOrigin{},
                                .window_patterns = {"main"},
                                .webview_patterns = {},
                                .scope_id = std::nullopt}};
     }
-    context.authority = std::move(access::AccessAuthority::build(context.permissions)).value();
-    app::PlatformEvents* events = nullptr;
-    auto shell =
-        app::Shell::build(std::move(builder), std::move(context), {},
-                          [this, &events](const app::Context&, app::PlatformEvents& given) {
-                            events = &given;
-                            return Result<std::unique_ptr<app::Platform>>(
-                                std::make_unique<FakePlatform>(menus, scripts));
-                          });
+    context.authority = std::move(access::AccessAuthority::build(std::move(permissions))).value();
+    PlatformEvents* events = nullptr;
+    auto shell = Shell::build(std::move(options), std::move(context),
+                              FakePlatform::factory(menus, platform, &events));
     EXPECT_TRUE(shell.ok());
     if (!shell.ok()) return {};
     events->on_launched();
@@ -99,11 +66,11 @@ class ShellComponentsTest : public ::testing::Test {
                             "{\"cmd\":\"" + cmd +
                                 "\",\"callback\":1,\"error\":2,\"payload\":{},\"invokeKey\":\"" +
                                 key + "\"}");
-    return scripts;
+    return platform.scripts;
   }
 
   FakeMenus menus;
-  std::vector<std::string> scripts;
+  PlatformLog platform;
 };
 
 TEST_F(ShellComponentsTest, AGrantedCommandReachesTheApplicationsComponent) {
@@ -130,4 +97,4 @@ TEST_F(ShellComponentsTest, AGrantedCommandTheComponentDoesNotKnowIsNotFound) {
 }
 
 }  // namespace
-}  // namespace zarv::desktop
+}  // namespace zarv::app

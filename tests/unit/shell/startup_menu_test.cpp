@@ -6,61 +6,38 @@
 #include <memory>
 #include <vector>
 
-#include "app/context.hpp"
-#include "app/platform.hpp"
+#include "app/app_context.hpp"
 #include "app/shell.hpp"
 #include "desktop/menu_id.hpp"
 #include "fake_menus.hpp"
+#include "fake_platform.hpp"
 
-namespace zarv::desktop {
+namespace zarv::app {
 namespace {
 
-using testing::FakeMenus;
-
-class FakePlatform final : public app::Platform {
- public:
-  FakePlatform(FakeMenus& menus, std::vector<std::function<void()>>& posted,
-               std::vector<int>& quits)
-      : menus_(menus), posted_(posted), quits_(quits) {}
-
-  Result<std::unique_ptr<app::NativeWindow>> create_window(const app::WindowPlan&,
-                                                           app::NativeWindow*) override {
-    return Error{"no windows here"};
-  }
-  int run() override { return 0; }
-  void quit(int exit_code) override { quits_.push_back(exit_code); }
-  bool post(std::function<void()> task) override {
-    posted_.push_back(std::move(task));
-    return true;
-  }
-  desktop::MenuPlatform& menus() override { return menus_; }
-
- private:
-  FakeMenus& menus_;
-  std::vector<std::function<void()>>& posted_;
-  std::vector<int>& quits_;
-};
+using desktop::kHelpMenuId;
+using desktop::kWindowMenuId;
+using desktop::MenuAction;
+using desktop::PredefinedKind;
+using desktop::testing::FakeMenus;
+using testing::FakePlatform;
+using testing::PlatformLog;
 
 class StartupMenuTest : public ::testing::Test {
  protected:
-  Result<std::unique_ptr<app::Shell>> build(bool default_menu = true) {
-    app::ShellBuilder builder = app::ShellBuilder::with_defaults();
-    builder.default_menu = default_menu;
-    return app::Shell::build(std::move(builder), app::build_context("https://terminal.example/"),
-                             {}, [this](const app::Context&, app::PlatformEvents&) {
-                               return Result<std::unique_ptr<app::Platform>>(
-                                   std::make_unique<FakePlatform>(menus, posted, quits));
-                             });
+  void SetUp() override { platform.refuse_windows = true; }
+
+  Result<std::unique_ptr<Shell>> build(bool default_menu = true) {
+    ShellOptions options = ShellOptions::with_defaults();
+    options.default_menu = default_menu;
+    return Shell::build(std::move(options), build_context("https://terminal.example/"),
+                        FakePlatform::factory(menus, platform));
   }
-  void run_posted() {
-    auto tasks = std::move(posted);
-    posted.clear();
-    for (auto& task : tasks) task();
-  }
+  void run_posted() { platform.run_posted(); }
 
   FakeMenus menus;
-  std::vector<std::function<void()>> posted;
-  std::vector<int> quits;
+  PlatformLog platform;
+  const std::vector<int>& quits = platform.quits;
 };
 
 TEST_F(StartupMenuTest, TheShellInstallsTheDefaultMenuAndReleasesItWhenItGoes) {
@@ -124,4 +101,4 @@ TEST_F(StartupMenuTest, AnUnknownItemIsIgnored) {
 }
 
 }  // namespace
-}  // namespace zarv::desktop
+}  // namespace zarv::app
