@@ -1,5 +1,7 @@
 #include "app/config/config.hpp"
 
+#include "zarv/version.hpp"
+
 namespace zarv::app {
 
 WindowConfig main_window_config() {
@@ -16,7 +18,7 @@ WindowConfig main_window_config() {
 Config program_config(boost::urls::url frontend_origin) {
   Config config;
   config.product_name = "ZARV Terminal";
-  config.version = "0.0.1";
+  config.version = std::string(build_settings::kVersion);
   config.identifier = "io.halvex.terminal";
   config.app.windows.push_back(main_window_config());
   config.build.frontend = std::move(frontend_origin);
