@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   auto components = zarv::bridge::builtin_components();
   zarv::bridge::Dispatcher dispatcher(
       kKey, boost::urls::url(*boost::urls::parse_uri("http://127.0.0.1:8000/")),
-      *authority.value(), components, [](std::function<void()> task) {
+      *authority.value(), components, [](const std::function<void()>& task) {
         task();
         return true;
       });
@@ -68,11 +68,11 @@ int main(int argc, char** argv) {
   std::size_t answered = 0;
   double port = nanoseconds_per(requests, [&] {
     dispatcher.handle_script_message(&webview, kPage, kPortMessage,
-                                     [&answered](std::string script) { answered += script.size(); });
+                                     [&answered](const std::string& script) { answered += script.size(); });
   });
   const zarv::bridge::HttpRequest prepared = scheme_request();
   double scheme = nanoseconds_per(requests, [&] {
-    dispatcher.handle_scheme_request(&webview, prepared, [&answered](zarv::bridge::HttpResponse r) {
+    dispatcher.handle_scheme_request(&webview, prepared, [&answered](const zarv::bridge::HttpResponse& r) {
       answered += r.body.size();
     });
   });

@@ -7,7 +7,7 @@
 namespace zarv::access {
 
 Result<AccessAuthority::CompiledMap> AccessAuthority::compile(
-    std::map<std::string, std::vector<CommandEntry>> entries) {
+    std::map<std::string, std::vector<CommandEntry>>&& entries) {
   CompiledMap compiled;
   for (auto& [key, list] : entries) {
     auto& out = compiled[key];

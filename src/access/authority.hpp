@@ -64,7 +64,7 @@ class AccessAuthority {
   using CompiledMap = std::map<std::string, std::vector<CompiledEntry>, std::less<>>;
 
   AccessAuthority() = default;
-  static Result<CompiledMap> compile(std::map<std::string, std::vector<CommandEntry>> entries);
+  static Result<CompiledMap> compile(std::map<std::string, std::vector<CommandEntry>>&& entries);
 
   mutable std::mutex mutex_;
   bool has_app_acl_ = false;

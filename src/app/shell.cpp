@@ -196,7 +196,7 @@ void Shell::on_port_message(const std::string& webview_label, std::string_view f
                             std::string_view message) {
   auto webview = find_webview(webview_label);
   // The answer may come later: the web view is looked up again when it does.
-  auto evaluate = [this, webview_label](std::string script) {
+  auto evaluate = [this, webview_label](const std::string& script) {
     if (const WindowEntry* entry = window_of_webview(webview_label)) {
       entry->native->evaluate_script(script);
     }

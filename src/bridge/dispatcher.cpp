@@ -58,7 +58,7 @@ void Dispatcher::handle_scheme_request(const WebviewRef* webview, HttpRequest re
     return;
   }
   dispatch(*webview, std::move(parsed).value(),
-           [respond = std::move(respond)](InvokeResponse answer) {
+           [respond = std::move(respond)](const InvokeResponse& answer) {
              respond(custom_protocol_response(answer));
            });
 }
@@ -74,12 +74,13 @@ void Dispatcher::handle_script_message(const WebviewRef* webview, std::string_vi
   std::uint32_t callback = parsed.value().callback;
   std::uint32_t error = parsed.value().error;
   dispatch(*webview, std::move(parsed).value(),
-           [evaluate = std::move(evaluate), callback, error](InvokeResponse answer) {
+           [evaluate = std::move(evaluate), callback, error](const InvokeResponse& answer) {
              evaluate(message_port_script(answer, callback, error));
            });
 }
 
-void Dispatcher::dispatch(const WebviewRef& webview, InvokeRequest request, Responder responder) {
+void Dispatcher::dispatch(const WebviewRef& webview, const InvokeRequest& request,
+                          Responder responder) {
   access::RequestOrigin origin = access::LocalPage{};
   if (!app::is_local(request.url, app_base_url_)) origin = access::RemotePage{request.url};
 

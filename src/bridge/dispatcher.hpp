@@ -51,7 +51,7 @@ class Dispatcher {
 
   // Answers the request exactly once through the responder, or never when its invoke key is
   // wrong.
-  void dispatch(const WebviewRef& webview, InvokeRequest request, Responder responder);
+  void dispatch(const WebviewRef& webview, const InvokeRequest& request, Responder responder);
 
  private:
   std::string invoke_key_;

@@ -37,7 +37,7 @@ class ShellComponentsTest : public ::testing::Test {
  protected:
   // Starts a shell with the greeter, its `granted` commands granted to local pages of "main", and
   // returns the scripts that answer one message-port request for `cmd`.
-  std::vector<std::string> answer(const std::string& cmd, std::vector<std::string> granted) {
+  std::vector<std::string> answer(const std::string& cmd, const std::vector<std::string>& granted) {
     ShellOptions options = ShellOptions::with_defaults();
     options.default_menu = false;
     options.own_components = [] {
