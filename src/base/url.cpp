@@ -29,8 +29,15 @@ boost::system::result<urls::url_view> parse_absolute_url(std::string_view text) 
 
 std::string window_origin(const urls::url_view& url) {
   if (url.scheme() == "data" || !url.has_authority() || url.encoded_host().empty()) return "null";
-  std::string origin = std::string(url.scheme()) + "://" + std::string(url.encoded_host());
-  if (url.has_port() && !has_default_port(url)) origin += ":" + std::string(url.port());
+  // Appended piece by piece: GCC 12 at -O3 takes a chain of operator+ here for an overlapping
+  // copy (-Wrestrict, its bug 105651).
+  std::string origin(url.scheme());
+  origin += "://";
+  origin += url.encoded_host();
+  if (url.has_port() && !has_default_port(url)) {
+    origin += ':';
+    origin += url.port();
+  }
   return origin;
 }
 
