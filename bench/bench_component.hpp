@@ -5,18 +5,18 @@
 #include <string>
 #include <string_view>
 
-#include "app/components.hpp"
+#include "bridge/components.hpp"
 
 namespace zarv::bench {
 
 // The benchmark build's own component. Its one command, "data", answers with the JSON text of
 // the size the payload's "size" member asks for, so that a page can measure large answers.
-class BenchComponent final : public app::Component {
+class BenchComponent final : public bridge::Component {
  public:
   static constexpr std::string_view kName = "bench";
 
   std::string_view name() const override { return kName; }
-  app::CommandHandled handle_command(std::string_view command, const bridge::InvokeRequest& request,
+  bridge::CommandHandled handle_command(std::string_view command, const bridge::InvokeRequest& request,
                                      bridge::InvokeResolver& resolver) override;
 
  private:

@@ -11,7 +11,7 @@
 #include <boost/url/parse.hpp>
 
 #include "access/authority.hpp"
-#include "app/components.hpp"
+#include "bridge/components.hpp"
 #include "bridge/dispatcher.hpp"
 
 namespace {
@@ -56,20 +56,23 @@ int main(int argc, char** argv) {
   long requests = argc > 1 ? std::atol(argv[1]) : 200000;
   auto authority = zarv::access::AccessAuthority::build({});
   if (!authority) return 1;
-  auto components = zarv::app::builtin_components();
+  auto components = zarv::bridge::builtin_components();
   zarv::bridge::Dispatcher dispatcher(
       kKey, boost::urls::url(*boost::urls::parse_uri("http://127.0.0.1:8000/")),
-      *authority.value(), components, [](std::function<void()> task) { task(); });
+      *authority.value(), components, [](const std::function<void()>& task) {
+        task();
+        return true;
+      });
   zarv::bridge::WebviewRef webview{"main", std::make_shared<zarv::access::WindowHandle>("main")};
 
   std::size_t answered = 0;
   double port = nanoseconds_per(requests, [&] {
     dispatcher.handle_script_message(&webview, kPage, kPortMessage,
-                                     [&answered](std::string script) { answered += script.size(); });
+                                     [&answered](const std::string& script) { answered += script.size(); });
   });
   const zarv::bridge::HttpRequest prepared = scheme_request();
   double scheme = nanoseconds_per(requests, [&] {
-    dispatcher.handle_scheme_request(&webview, prepared, [&answered](zarv::bridge::HttpResponse r) {
+    dispatcher.handle_scheme_request(&webview, prepared, [&answered](const zarv::bridge::HttpResponse& r) {
       answered += r.body.size();
     });
   });

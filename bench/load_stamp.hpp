@@ -1,9 +1,9 @@
 #pragma once
 
-#include <time.h>
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace zarv::bench {
 

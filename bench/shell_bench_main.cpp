@@ -36,7 +36,6 @@ int usage() {
 
 int main(int argc, char** argv) {
   zarv::app::StartupOptions options;
-  options.args.assign(argv, argv + argc);
   options.create_platform = zarv::app::create_platform;
 
   std::string url;
@@ -54,27 +53,29 @@ int main(int argc, char** argv) {
     }
   }
 
-  options.adjust_context = [&url](zarv::app::Context& context) {
+  options.adjust_context = [&url](zarv::app::AppContext& context) {
     for (auto& window : context.config.app.windows) {
       if (!url.empty()) window.url = zarv::app::AppPath{url};
     }
+    // The bench build's own table: the program's, which is empty, with the one grant.
+    zarv::access::ResolvedPermissions permissions;
     std::string key = "plugin:" + std::string(zarv::bench::BenchComponent::kName) + "|data";
-    context.permissions.allowed[key] = {
+    permissions.allowed[key] = {
         zarv::access::CommandEntry{.context = zarv::access::LocalOrigin{},
                                    .window_patterns = {"main"},
                                    .webview_patterns = {},
                                    .scope_id = std::nullopt}};
-    auto authority = zarv::access::AccessAuthority::build(context.permissions);
+    auto authority = zarv::access::AccessAuthority::build(std::move(permissions));
     if (!authority) throw std::runtime_error(authority.error().message);
     context.authority = std::move(authority).value();
   };
-  options.adjust_builder = [](zarv::app::ShellBuilder& builder) {
-    builder.own_components = [] {
-      std::vector<std::unique_ptr<zarv::app::Component>> components;
+  options.adjust_shell_options = [](zarv::app::ShellOptions& shell_options) {
+    shell_options.own_components = [] {
+      std::vector<std::unique_ptr<zarv::bridge::Component>> components;
       components.push_back(std::make_unique<zarv::bench::BenchComponent>());
       return components;
     };
-    zarv::support::quit_on_stdin_line(builder);
+    zarv::support::quit_on_stdin_line(shell_options);
   };
   zarv::gtk::test_hooks::adjust_web_view = [](WebKitWebView* web_view) {
     g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), nullptr);

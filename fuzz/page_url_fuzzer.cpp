@@ -8,13 +8,16 @@
 #include <boost/url/grammar/ci_string.hpp>
 #include <boost/url/parse.hpp>
 
+#include "app/config/local_url.hpp"
 #include "app/page_url.hpp"
+#include "base/url.hpp"
 #include "fuzz_support.hpp"
 
 namespace {
 
 namespace urls = boost::urls;
 using namespace zarv::app;
+using namespace zarv::base;
 
 bool is_printable_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });

@@ -7,12 +7,12 @@
 #include <string>
 
 #include <boost/json/parse.hpp>
-#include "app/page_url.hpp"
+#include "base/url.hpp"
 
 #include "bridge/json_text.hpp"
 #include "bridge/port_message.hpp"
 #include "bridge/protocol_names.hpp"
-#include "bridge/responders.hpp"
+#include "bridge/answers.hpp"
 #include "fuzz_support.hpp"
 
 namespace {
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZARV_FUZZ_CHECK(has_no_control_characters(value));
   }
 
-  if (auto url = zarv::app::parse_absolute_url(document_url)) {
+  if (auto url = zarv::base::parse_absolute_url(document_url)) {
     ZARV_FUZZ_CHECK(r.url.buffer() == url->buffer());
   } else {
     ZARV_FUZZ_CHECK(r.url.empty());

@@ -7,7 +7,7 @@
 namespace zarv::access {
 
 Result<AccessAuthority::CompiledMap> AccessAuthority::compile(
-    std::map<std::string, std::vector<CommandEntry>> entries) {
+    std::map<std::string, std::vector<CommandEntry>>&& entries) {
   CompiledMap compiled;
   for (auto& [key, list] : entries) {
     auto& out = compiled[key];
@@ -33,8 +33,6 @@ Result<std::unique_ptr<AccessAuthority>> AccessAuthority::build(ResolvedPermissi
   authority->has_app_acl_ = table.has_app_acl;
   authority->allowed_ = std::move(allowed).value();
   authority->denied_ = std::move(denied).value();
-  authority->command_scopes_ = std::move(table.command_scopes);
-  authority->global_scopes_ = std::move(table.global_scopes);
   return authority;
 }
 

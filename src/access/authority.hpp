@@ -10,7 +10,7 @@
 #include "access/permission_table.hpp"
 #include "access/request_origin.hpp"
 #include "access/url_pattern.hpp"
-#include "app/result.hpp"
+#include "base/result.hpp"
 
 namespace zarv::access {
 
@@ -64,14 +64,12 @@ class AccessAuthority {
   using CompiledMap = std::map<std::string, std::vector<CompiledEntry>, std::less<>>;
 
   AccessAuthority() = default;
-  static Result<CompiledMap> compile(std::map<std::string, std::vector<CommandEntry>> entries);
+  static Result<CompiledMap> compile(std::map<std::string, std::vector<CommandEntry>>&& entries);
 
   mutable std::mutex mutex_;
   bool has_app_acl_ = false;
   CompiledMap allowed_;
   CompiledMap denied_;
-  std::map<std::uint64_t, Scope> command_scopes_;
-  std::map<std::string, Scope> global_scopes_;
 };
 
 }  // namespace zarv::access

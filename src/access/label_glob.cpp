@@ -4,39 +4,36 @@
 #include <optional>
 #include <vector>
 
-#include <unicode/utf8.h>
+#include "base/text.hpp"
 
 namespace zarv::access {
 namespace {
 
+using CodePoint = std::int32_t;
+
 // Ill-formed bytes become values above the code point range, one per byte, so that they only
 // ever match themselves.
-std::vector<UChar32> code_points(std::string_view text) {
-  std::vector<UChar32> points;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) {
-      for (std::int32_t j = start; j < i; ++j) points.push_back(0x110000 + bytes[j]);
-    } else {
+std::vector<CodePoint> code_points(std::string_view text) {
+  std::vector<CodePoint> points;
+  base::for_each_utf8(text, [&points](CodePoint c, std::string_view sequence) {
+    if (c >= 0) {
       points.push_back(c);
+    } else {
+      for (char byte : sequence) points.push_back(0x110000 + static_cast<std::uint8_t>(byte));
     }
-  }
+    return true;
+  });
   return points;
 }
 
 struct Pattern {
-  std::vector<UChar32> points;
+  std::vector<CodePoint> points;
   bool classes = true;  // "?" and "[...]" are special
 };
 
 // Whether the set starting at points[at] (the "[") matches c; gives the index after its "]", or
 // nothing when the "[" has no closing "]".
-std::optional<std::size_t> match_set(const std::vector<UChar32>& points, std::size_t at, UChar32 c,
+std::optional<std::size_t> match_set(const std::vector<CodePoint>& points, std::size_t at, CodePoint c,
                                      bool& matched) {
   std::size_t i = at + 1;
   bool negated = i < points.size() && (points[i] == '!' || points[i] == '^');
@@ -49,8 +46,8 @@ std::optional<std::size_t> match_set(const std::vector<UChar32>& points, std::si
       return i + 1;
     }
     first = false;
-    UChar32 low = points[i];
-    UChar32 high = low;
+    CodePoint low = points[i];
+    CodePoint high = low;
     if (i + 2 < points.size() && points[i + 1] == '-' && points[i + 2] != ']') {
       high = points[i + 2];
       i += 2;
@@ -60,7 +57,7 @@ std::optional<std::size_t> match_set(const std::vector<UChar32>& points, std::si
   return std::nullopt;
 }
 
-bool matches(const Pattern& pattern, const std::vector<UChar32>& text) {
+bool matches(const Pattern& pattern, const std::vector<CodePoint>& text) {
   const auto& p = pattern.points;
   std::size_t pi = 0, ti = 0;
   // The last "*" seen and the text position it was tried at, for backtracking.

@@ -6,8 +6,8 @@
 #include <boost/url/url.hpp>
 
 #include "access/label_glob.hpp"
-#include "app/page_url.hpp"
-#include "app/text_decoding.hpp"
+#include "base/url.hpp"
+#include "base/text.hpp"
 
 namespace zarv::access {
 namespace {
@@ -30,7 +30,7 @@ Result<UrlPattern> UrlPattern::parse(std::string_view text) {
   if (separator == std::string_view::npos || separator == 0) return fail("missing scheme");
   std::string_view scheme = text.substr(0, separator);
   if (!std::all_of(scheme.begin(), scheme.end(), is_scheme_char)) return fail("invalid scheme");
-  pattern.scheme_ = app::ascii_lowercase(scheme);
+  pattern.scheme_ = base::ascii_lowercase(scheme);
 
   std::string_view rest = text.substr(separator + 3);
   if (rest.find_first_of("?#") != std::string_view::npos) {
@@ -57,20 +57,20 @@ Result<UrlPattern> UrlPattern::parse(std::string_view text) {
     }
   }
   if (authority.empty()) return fail("missing host");
-  pattern.host_ = app::ascii_lowercase(authority);
+  pattern.host_ = base::ascii_lowercase(authority);
   return pattern;
 }
 
 bool UrlPattern::matches(const boost::urls::url_view& url) const {
   if (!url.has_authority()) return false;
-  std::string scheme = app::ascii_lowercase(url.scheme());
+  std::string scheme = base::ascii_lowercase(url.scheme());
   if (!star_pattern_matches(scheme_, scheme)) return false;
 
   boost::urls::url normalised(url);
   normalised.normalize_authority();
-  if (!star_pattern_matches(host_, app::ascii_lowercase(normalised.encoded_host()))) return false;
+  if (!star_pattern_matches(host_, base::ascii_lowercase(normalised.encoded_host()))) return false;
 
-  auto default_port = app::default_port(scheme);
+  auto default_port = base::default_port(scheme);
   std::optional<std::uint16_t> port;
   if (url.has_port()) port = url.port_number();
   switch (port_rule_) {

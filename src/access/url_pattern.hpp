@@ -6,7 +6,7 @@
 
 #include <boost/url/url_view.hpp>
 
-#include "app/result.hpp"
+#include "base/result.hpp"
 
 namespace zarv::access {
 

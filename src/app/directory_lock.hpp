@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/result.hpp"
+#include "base/result.hpp"
 
 namespace zarv::app {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/result.hpp"
+#include "base/result.hpp"
 
 namespace zarv::app {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/config.hpp"
-#include "app/context.hpp"
-#include "app/result.hpp"
+#include "app/app_context.hpp"
+#include "app/config/config.hpp"
+#include "base/result.hpp"
 #include "bridge/dispatcher.hpp"
 #include "bridge/page_scripts.hpp"
 #include "desktop/menu_platform.hpp"
@@ -70,18 +70,19 @@ class Platform {
   virtual Result<int> run() = 0;
   // Stops the event loop with the given exit code.
   virtual void quit(int exit_code) = 0;
-  // Queues a task to run on the main thread and wakes the loop; callable from any thread.
+  // Queues a task to the main loop and wakes it, from any thread (the main thread included).
   // False when the loop is gone.
-  virtual bool post(std::function<void()> task) = 0;
+  virtual bool run_on_main_loop(std::function<void()> task) = 0;
   // The toolkit's application menu.
   virtual desktop::MenuPlatform& menus() = 0;
 };
 
 using PlatformFactory =
-    std::function<Result<std::unique_ptr<Platform>>(const Context&, PlatformEvents&)>;
+    std::function<Result<std::unique_ptr<Platform>>(const AppContext&, PlatformEvents&)>;
 
 // Creates the event loop and application object of the platform this program was built for.
 // Must be called on the main thread.
-Result<std::unique_ptr<Platform>> create_platform(const Context& context, PlatformEvents& events);
+Result<std::unique_ptr<Platform>> create_platform(const AppContext& context,
+                                                  PlatformEvents& events);
 
 }  // namespace zarv::app

@@ -6,16 +6,14 @@
 #include "app/failure.hpp"
 #include "app/page_url.hpp"
 #include "app/window_plan.hpp"
-#include "bridge/channel_component.hpp"
 #include "desktop/default_menu.hpp"
 
 namespace zarv::app {
 
-Shell::Shell(ShellBuilder builder, Context context, std::vector<std::string> args)
-    : builder_(std::move(builder)),
+Shell::Shell(ShellOptions options, AppContext context)
+    : options_(std::move(options)),
       context_(std::move(context)),
       app_base_url_(::zarv::app::app_base_url(context_.config)),
-      environment_{std::move(args)},
       main_thread_(std::this_thread::get_id()) {}
 
 Shell::~Shell() {
@@ -27,10 +25,9 @@ Shell::~Shell() {
   platform_.reset();
 }
 
-Result<std::unique_ptr<Shell>> Shell::build(ShellBuilder builder, Context context,
-                                            std::vector<std::string> args,
+Result<std::unique_ptr<Shell>> Shell::build(ShellOptions options, AppContext context,
                                             const PlatformFactory& create_platform) {
-  std::unique_ptr<Shell> shell(new Shell(std::move(builder), std::move(context), std::move(args)));
+  std::unique_ptr<Shell> shell(new Shell(std::move(options), std::move(context)));
 
   auto platform = create_platform(shell->context_, *shell);
   if (!platform) return platform.error();
@@ -39,16 +36,18 @@ Result<std::unique_ptr<Shell>> Shell::build(ShellBuilder builder, Context contex
   // Menu activations always come back through the event loop, even from the main thread.
   Shell* self = shell.get();
   self->platform_->menus().route_activations(desktop::MenuActivationRoute(
-      [self](std::function<void()> task) { return self->platform_->post(std::move(task)); },
+      [self](std::function<void()> task) {
+        return self->platform_->run_on_main_loop(std::move(task));
+      },
       [self](const desktop::MenuActivation& activation) { self->on_menu_activation(activation); }));
-  if (self->builder_.default_menu) {
+  if (self->options_.default_menu) {
     if (auto installed = self->install_default_menu(); !installed) return installed.error();
   }
 
-  self->components_ = builtin_components();
+  self->components_ = bridge::builtin_components();
   self->components_.push_back(std::make_unique<bridge::ChannelComponent>(self->channel_data_));
-  if (self->builder_.own_components) {
-    for (auto& component : self->builder_.own_components()) {
+  if (self->options_.own_components) {
+    for (auto& component : self->options_.own_components()) {
       self->components_.push_back(std::move(component));
     }
   }
@@ -57,9 +56,9 @@ Result<std::unique_ptr<Shell>> Shell::build(ShellBuilder builder, Context contex
   }
   if (!self->context_.authority) return Error{"the application context has no access authority"};
   self->dispatcher_ = std::make_unique<bridge::Dispatcher>(
-      self->builder_.invoke_key, self->app_base_url_, *self->context_.authority,
+      self->options_.invoke_key, self->app_base_url_, *self->context_.authority,
       self->components_,
-      [self](std::function<void()> task) { self->run_on_main_thread(std::move(task)); });
+      [self](std::function<void()> task) { return self->run_on_main_loop(std::move(task)); });
   return shell;
 }
 
@@ -97,12 +96,12 @@ int Shell::run() {
     report_start_refusal(status.error().message);
     return kStartupFailureStatus;
   }
-  builder_.on_event(*this, RunEvent::Exit);
+  options_.on_event(*this, RunEvent::Exit);
   return status.value();
 }
 
 void Shell::on_launched() {
-  builder_.on_event(*this, RunEvent::Ready);
+  options_.on_event(*this, RunEvent::Ready);
   if (setup_done_) return;
   setup_done_ = true;
 
@@ -114,7 +113,7 @@ void Shell::on_launched() {
       setup = create_window(record);
       if (!setup) break;
     }
-    if (setup) setup = builder_.setup(*this);
+    if (setup) setup = options_.setup(*this);
   } catch (const std::exception& e) {
     setup = Error{e.what()};
   }
@@ -135,9 +134,9 @@ Result<void> Shell::create_window(const WindowConfig& record) {
       .window_label = record.label,
       .webview_label = record.label,
       .freeze_prototype = context_.config.app.security.freeze_prototype,
-      .invoke_transport = builder_.invoke_transport,
+      .invoke_transport = options_.invoke_transport,
       .component_scripts = {},
-      .request_scripts = builder_.webview_scripts,
+      .request_scripts = options_.webview_scripts,
       .zoom_hotkeys = record.zoom_hotkeys_enabled,
   };
   for (const auto& component : components_) {
@@ -164,13 +163,13 @@ void Shell::on_window_destroyed(const std::string& label) {
   if (entry == windows_.end()) return;
   windows_.erase(entry);
   if (windows_.empty() && !exiting_) {
-    builder_.on_event(*this, RunEvent::ExitRequested);
+    options_.on_event(*this, RunEvent::ExitRequested);
     exit(0);
   }
 }
 
 bool Shell::allow_navigation(const std::string& /*webview_label*/, const std::string& url) {
-  if (!builder_.on_navigation(url)) return false;
+  if (!options_.on_navigation(url)) return false;
   return std::all_of(components_.begin(), components_.end(),
                      [&url](const auto& component) { return component->allow_navigation(url); });
 }
@@ -201,7 +200,7 @@ void Shell::on_port_message(const std::string& webview_label, std::string_view f
                             std::string_view message) {
   auto webview = find_webview(webview_label);
   // The answer may come later: the web view is looked up again when it does.
-  auto evaluate = [this, webview_label](std::string script) {
+  auto evaluate = [this, webview_label](const std::string& script) {
     if (const WindowEntry* entry = window_of_webview(webview_label)) {
       entry->native->evaluate_script(script);
     }
@@ -214,12 +213,12 @@ void Shell::exit(int status) {
   platform_->quit(status);
 }
 
-bool Shell::run_on_main_thread(std::function<void()> task) {
+bool Shell::run_on_main_loop(std::function<void()> task) {
   if (std::this_thread::get_id() == main_thread_) {
     task();
     return true;
   }
-  return platform_->post(std::move(task));
+  return platform_->run_on_main_loop(std::move(task));
 }
 
 bool Shell::has_window(std::string_view label) const { return windows_.contains(label); }

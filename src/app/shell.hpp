@@ -11,12 +11,13 @@
 
 #include <boost/url/url.hpp>
 
-#include "app/components.hpp"
-#include "app/context.hpp"
-#include "app/platform.hpp"
-#include "app/result.hpp"
-#include "app/shell_builder.hpp"
 #include "access/window_handle.hpp"
+#include "app/app_context.hpp"
+#include "app/platform.hpp"
+#include "app/shell_options.hpp"
+#include "base/result.hpp"
+#include "bridge/channel_component.hpp"
+#include "bridge/components.hpp"
 #include "bridge/dispatcher.hpp"
 #include "bridge/task_runtime.hpp"
 #include "desktop/menu_activation.hpp"
@@ -28,8 +29,7 @@ namespace zarv::app {
 class Shell final : private PlatformEvents {
  public:
   // Builds the shell: event loop, components in their order, shared state. Main thread only.
-  static Result<std::unique_ptr<Shell>> build(ShellBuilder builder, Context context,
-                                              std::vector<std::string> args,
+  static Result<std::unique_ptr<Shell>> build(ShellOptions options, AppContext context,
                                               const PlatformFactory& create_platform);
   ~Shell();
 
@@ -42,12 +42,12 @@ class Shell final : private PlatformEvents {
   // Stops the event loop with that status.
   void exit(int status);
 
-  // Runs a task on the main thread: at once when called there, otherwise queued to the loop.
-  // False when the loop is gone.
-  bool run_on_main_thread(std::function<void()> task);
+  // Runs a task on the main loop: at once when called on the main thread, otherwise queued to
+  // the loop. False when the loop is gone.
+  bool run_on_main_loop(std::function<void()> task);
 
-  const Context& context() const { return context_; }
-  const std::string& invoke_key() const { return builder_.invoke_key; }
+  const AppContext& context() const { return context_; }
+  const std::string& invoke_key() const { return options_.invoke_key; }
   const boost::urls::url& app_base_url() const { return app_base_url_; }
   bool has_window(std::string_view label) const;
   // The worker pool for commands that answer later; it starts on first use.
@@ -55,7 +55,7 @@ class Shell final : private PlatformEvents {
   std::size_t window_count() const { return windows_.size(); }
 
  private:
-  Shell(ShellBuilder builder, Context context, std::vector<std::string> args);
+  Shell(ShellOptions options, AppContext context);
 
   void on_launched() override;
   void on_window_destroyed(const std::string& label) override;
@@ -78,16 +78,14 @@ class Shell final : private PlatformEvents {
   // The window that holds the web view with that label.
   const WindowEntry* window_of_webview(std::string_view label) const;
 
-  ShellBuilder builder_;
-  Context context_;
+  ShellOptions options_;
+  AppContext context_;
   boost::urls::url app_base_url_;
   std::unique_ptr<Platform> platform_;
   std::map<std::string, desktop::Menu, std::less<>> menus_;
   std::string app_menu_id_;  // the current application menu
-  std::vector<std::unique_ptr<Component>> components_;
-  EnvironmentSnapshot environment_;
-  ScopeSet scopes_;
-  ChannelDataQueue channel_data_;
+  std::vector<std::unique_ptr<bridge::Component>> components_;
+  bridge::ChannelDataQueue channel_data_;
   std::unique_ptr<bridge::Dispatcher> dispatcher_;
   std::unique_ptr<bridge::TaskRuntime> tasks_ = std::make_unique<bridge::TaskRuntime>();
   std::map<std::string, WindowEntry, std::less<>> windows_;

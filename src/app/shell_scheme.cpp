@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/text_decoding.hpp"
+#include "base/text.hpp"
 
 namespace zarv::app {
 
@@ -25,7 +25,7 @@ std::string_view content_type_for(std::string_view path) {
 
 std::string asset_path_for(std::string_view request_path) {
   if (request_path.ends_with('/')) request_path.remove_suffix(1);
-  std::string path = percent_decode_lossy(request_path);
+  std::string path = base::percent_decode_lossy(request_path);
   if (path.empty()) return "index.html";
   if (path.starts_with('/')) path.erase(0, 1);
   return path;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/assets.hpp"
+#include "app/config/assets.hpp"
 #include "bridge/http_message.hpp"
 
 namespace zarv::app {

@@ -10,16 +10,16 @@
 namespace zarv::app {
 
 int run_program(const StartupOptions& options) {
-  std::optional<ShellBuilder> builder;
+  std::optional<ShellOptions> shell_options;
   try {
-    builder = ShellBuilder::with_defaults();
+    shell_options = ShellOptions::with_defaults();
   } catch (const std::exception& e) {
     report_failure("main", e.what());
     return kStartupFailureStatus;
   }
-  if (options.adjust_builder) options.adjust_builder(*builder);
+  if (options.adjust_shell_options) options.adjust_shell_options(*shell_options);
 
-  std::optional<Context> context;
+  std::optional<AppContext> context;
   auto built = run_on_thread("zarv-context", kContextStackSize,
                              [&] { context = build_context(options.frontend_url); });
   if (!built) {
@@ -28,14 +28,13 @@ int run_program(const StartupOptions& options) {
   }
   if (!built.value()) {
     report_failure("main",
-                   "the generated application context (zarv::app::Context) panicked during "
+                   "the generated application context (zarv::app::AppContext) panicked during "
                    "creation");
     return kStartupFailureStatus;
   }
   if (options.adjust_context) options.adjust_context(*context);
 
-  auto shell = Shell::build(std::move(*builder), std::move(*context), options.args,
-                            options.create_platform);
+  auto shell = Shell::build(std::move(*shell_options), std::move(*context), options.create_platform);
   if (!shell) {
     report_failure("main", start_failure_text(shell.error().message));
     return kStartupFailureStatus;

@@ -2,11 +2,10 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "app/context.hpp"
+#include "app/app_context.hpp"
 #include "app/platform.hpp"
-#include "app/shell_builder.hpp"
+#include "app/shell_options.hpp"
 
 namespace zarv::app {
 
@@ -14,12 +13,11 @@ class Shell;
 
 struct StartupOptions {
   std::string frontend_url;
-  std::vector<std::string> args;
   PlatformFactory create_platform;
-  // Test builds change the context or the builder before the shell is built; the shipped
+  // Test builds change the context or the shell's options before the shell is built; the shipped
   // program leaves both as they are.
-  std::function<void(Context&)> adjust_context;
-  std::function<void(ShellBuilder&)> adjust_builder;
+  std::function<void(AppContext&)> adjust_context;
+  std::function<void(ShellOptions&)> adjust_shell_options;
 };
 
 // Starts the program and runs it to its end; returns the process exit status.

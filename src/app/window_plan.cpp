@@ -3,8 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/label.hpp"
+#include "app/config/label.hpp"
 #include "app/page_url.hpp"
+#include "base/url.hpp"
 
 namespace zarv::app {
 
@@ -38,7 +39,7 @@ Result<WindowPlan> plan_window(const WindowConfig& record, const boost::urls::ur
   return WindowPlan{.record = &record,
                     .label = record.label,
                     .url = std::string(url.value().buffer()),
-                    .window_origin = window_origin(url.value()),
+                    .window_origin = base::window_origin(url.value()),
                     .init_scripts = {}};
 }
 

@@ -3,9 +3,9 @@
 #include <functional>
 #include <string_view>
 
-#include "app/config.hpp"
+#include "app/config/config.hpp"
 #include "app/platform.hpp"
-#include "app/result.hpp"
+#include "base/result.hpp"
 
 namespace zarv::app {
 

@@ -9,21 +9,35 @@
 
 namespace zarv::bridge {
 
-app::CommandHandled ChannelComponent::handle_command(std::string_view command,
+void ChannelDataQueue::park(std::uint32_t id, Body body) {
+  std::lock_guard lock(mutex_);
+  entries_.insert_or_assign(id, std::move(body));
+}
+
+std::optional<ChannelDataQueue::Body> ChannelDataQueue::take(std::uint32_t id) {
+  std::lock_guard lock(mutex_);
+  auto entry = entries_.find(id);
+  if (entry == entries_.end()) return std::nullopt;
+  Body body = std::move(entry->second);
+  entries_.erase(entry);
+  return body;
+}
+
+CommandHandled ChannelComponent::handle_command(std::string_view command,
                                                      const InvokeRequest& request,
                                                      InvokeResolver& resolver) {
-  if (command != "fetch") return app::CommandHandled::No;
+  if (command != "fetch") return CommandHandled::No;
 
   auto header = find_header(request.headers, kChannelIdHeader);
   auto id = header && is_visible(*header) ? parse_decimal_u32(*header) : std::nullopt;
   if (!id) {
     resolver.reject("missing channel id header");
-    return app::CommandHandled::Yes;
+    return CommandHandled::Yes;
   }
   auto body = queue_.take(*id);
   if (!body) {
     resolver.reject("data not found");
-    return app::CommandHandled::Yes;
+    return CommandHandled::Yes;
   }
   std::visit(
       [&resolver](auto& parked) {
@@ -34,7 +48,7 @@ app::CommandHandled ChannelComponent::handle_command(std::string_view command,
         }
       },
       *body);
-  return app::CommandHandled::Yes;
+  return CommandHandled::Yes;
 }
 
 }  // namespace zarv::bridge

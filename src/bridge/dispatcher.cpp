@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <variant>
 
-#include "access/gate.hpp"
-#include "app/page_url.hpp"
+#include "access/access_check.hpp"
+#include "app/config/local_url.hpp"
 #include "bridge/invoke_resolver.hpp"
 #include "bridge/port_message.hpp"
 #include "bridge/request_parser.hpp"
-#include "bridge/responders.hpp"
+#include "bridge/answers.hpp"
 
 namespace zarv::bridge {
 namespace {
@@ -28,13 +28,13 @@ bool same_key(std::string_view given, std::string_view expected) {
 
 Dispatcher::Dispatcher(std::string invoke_key, boost::urls::url app_base_url,
                        const access::AccessAuthority& authority,
-                       const std::vector<std::unique_ptr<app::Component>>& components,
-                       MainThreadRunner run_on_main)
+                       const std::vector<std::unique_ptr<Component>>& components,
+                       base::MainLoopRunner run_on_main_loop)
     : invoke_key_(std::move(invoke_key)),
       app_base_url_(std::move(app_base_url)),
       authority_(authority),
       components_(components),
-      run_on_main_(std::move(run_on_main)) {}
+      run_on_main_loop_(std::move(run_on_main_loop)) {}
 
 void Dispatcher::handle_scheme_request(const WebviewRef* webview, HttpRequest request,
                                        HttpResponder respond) {
@@ -58,7 +58,7 @@ void Dispatcher::handle_scheme_request(const WebviewRef* webview, HttpRequest re
     return;
   }
   dispatch(*webview, std::move(parsed).value(),
-           [respond = std::move(respond)](InvokeResponse answer) {
+           [respond = std::move(respond)](const InvokeResponse& answer) {
              respond(custom_protocol_response(answer));
            });
 }
@@ -74,12 +74,13 @@ void Dispatcher::handle_script_message(const WebviewRef* webview, std::string_vi
   std::uint32_t callback = parsed.value().callback;
   std::uint32_t error = parsed.value().error;
   dispatch(*webview, std::move(parsed).value(),
-           [evaluate = std::move(evaluate), callback, error](InvokeResponse answer) {
+           [evaluate = std::move(evaluate), callback, error](const InvokeResponse& answer) {
              evaluate(message_port_script(answer, callback, error));
            });
 }
 
-void Dispatcher::dispatch(const WebviewRef& webview, InvokeRequest request, Responder responder) {
+void Dispatcher::dispatch(const WebviewRef& webview, const InvokeRequest& request,
+                          Responder responder) {
   access::RequestOrigin origin = access::LocalPage{};
   if (!app::is_local(request.url, app_base_url_)) origin = access::RemotePage{request.url};
 
@@ -89,9 +90,9 @@ void Dispatcher::dispatch(const WebviewRef& webview, InvokeRequest request, Resp
   }
 
   // Answers from commands that finish on a worker thread reach the page through the main loop.
-  InvokeResolver resolver([run_on_main = run_on_main_,
+  InvokeResolver resolver([run_on_main_loop = run_on_main_loop_,
                            responder = std::move(responder)](InvokeResponse answer) mutable {
-    run_on_main([responder = std::move(responder), answer = std::move(answer)]() mutable {
+    run_on_main_loop([responder = std::move(responder), answer = std::move(answer)]() mutable {
       responder(std::move(answer));
     });
   });
@@ -112,7 +113,7 @@ void Dispatcher::dispatch(const WebviewRef& webview, InvokeRequest request, Resp
     for (const auto& component : components_) {
       if (component->name() != command->component) continue;
       if (component->handle_command(command->command, request, resolver) ==
-          app::CommandHandled::No) {
+          CommandHandled::No) {
         resolver.reject("Command " + std::string(command->command) + " not found");
       }
       return;

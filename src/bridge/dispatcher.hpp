@@ -10,7 +10,8 @@
 
 #include "access/authority.hpp"
 #include "access/window_handle.hpp"
-#include "app/components.hpp"
+#include "base/main_loop.hpp"
+#include "bridge/components.hpp"
 #include "bridge/http_message.hpp"
 #include "bridge/invoke.hpp"
 
@@ -22,8 +23,6 @@ struct WebviewRef {
   std::shared_ptr<access::WindowHandle> window;  // the window that holds the web view
 };
 
-// Runs a task on the main thread: at once when called there, otherwise queued to the event loop.
-using MainThreadRunner = std::function<void(std::function<void()>)>;
 // Finishes one "ipc" scheme request with its response; called once, on the main thread.
 using HttpResponder = std::function<void(HttpResponse)>;
 // Evaluates a script in the web view that posted a message; called on the main thread, possibly
@@ -39,8 +38,8 @@ class Dispatcher {
   // The authority and the components (in registration order) must outlive the dispatcher.
   Dispatcher(std::string invoke_key, boost::urls::url app_base_url,
              const access::AccessAuthority& authority,
-             const std::vector<std::unique_ptr<app::Component>>& components,
-             MainThreadRunner run_on_main);
+             const std::vector<std::unique_ptr<Component>>& components,
+             base::MainLoopRunner run_on_main_loop);
 
   // A request to the "ipc" scheme; webview is null when no web view has the request's label.
   void handle_scheme_request(const WebviewRef* webview, HttpRequest request, HttpResponder respond);
@@ -52,14 +51,14 @@ class Dispatcher {
 
   // Answers the request exactly once through the responder, or never when its invoke key is
   // wrong.
-  void dispatch(const WebviewRef& webview, InvokeRequest request, Responder responder);
+  void dispatch(const WebviewRef& webview, const InvokeRequest& request, Responder responder);
 
  private:
   std::string invoke_key_;
   boost::urls::url app_base_url_;
   const access::AccessAuthority& authority_;
-  const std::vector<std::unique_ptr<app::Component>>& components_;
-  MainThreadRunner run_on_main_;
+  const std::vector<std::unique_ptr<Component>>& components_;
+  base::MainLoopRunner run_on_main_loop_;
 };
 
 }  // namespace zarv::bridge

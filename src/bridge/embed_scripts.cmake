@@ -40,15 +40,7 @@ endforeach()
 string(APPEND source "}  // namespace\n\n${views}\n}  // namespace zarv::bridge::script_text\n")
 string(APPEND header "\n}  // namespace zarv::bridge::script_text\n")
 
-# Rewrite only on change, so that a rebuild does not recompile what did not change.
-foreach(kind header source)
-  string(TOUPPER "${kind}" upper)
-  set(path "${OUTPUT_${upper}}")
-  set(old "")
-  if(EXISTS "${path}")
-    file(READ "${path}" old)
-  endif()
-  if(NOT old STREQUAL "${${kind}}")
-    file(WRITE "${path}" "${${kind}}")
-  endif()
-endforeach()
+# file(CONFIGURE) writes a file only when its text changes, so that a rebuild does not recompile
+# what did not change; @ONLY leaves the generated C++ as it is apart from the one variable.
+file(CONFIGURE OUTPUT "${OUTPUT_HEADER}" CONTENT "@header@" @ONLY)
+file(CONFIGURE OUTPUT "${OUTPUT_SOURCE}" CONTENT "@source@" @ONLY)

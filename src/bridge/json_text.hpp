@@ -6,7 +6,7 @@
 
 #include <boost/json/value.hpp>
 
-#include "app/result.hpp"
+#include "base/result.hpp"
 
 namespace zarv::bridge {
 

@@ -1,6 +1,6 @@
 #include "bridge/media_type.hpp"
 
-#include "app/text_decoding.hpp"
+#include "base/text.hpp"
 #include "bridge/http_message.hpp"
 
 namespace zarv::bridge {
@@ -61,7 +61,7 @@ std::optional<std::string> media_type_essence(std::string_view text) {
     }
     skip_whitespace(text);
   }
-  return app::ascii_lowercase(type) + "/" + app::ascii_lowercase(subtype);
+  return base::ascii_lowercase(type) + "/" + base::ascii_lowercase(subtype);
 }
 
 }  // namespace zarv::bridge

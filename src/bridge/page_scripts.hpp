@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/result.hpp"
+#include "base/result.hpp"
 
 namespace zarv::bridge {
 
@@ -19,7 +19,7 @@ struct InitScript {
 inline constexpr std::string_view kOsName = "linux";
 
 // The invoke transport script with the run's invoke key in it. Rendered once per run, when the
-// shell builder is created; every web view's list carries this same text.
+// shell's options are made; every web view's list carries this same text.
 Result<std::string> render_invoke_transport(std::string_view invoke_key);
 
 // The core bundle: the prototype freeze when asked, the pattern, ipc, the core script (callbacks,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/page_url.hpp"
+#include "base/url.hpp"
 #include "bridge/http_message.hpp"
 #include "bridge/json_text.hpp"
 #include "bridge/protocol_names.hpp"
@@ -113,7 +113,7 @@ Result<InvokeRequest> parse_port_message(std::string_view message, std::string_v
   request.invoke_key = std::move(key).value();
 
   // A document URL that does not parse stays empty, which no rule counts as local.
-  if (auto url = app::parse_absolute_url(document_url)) request.url = *url;
+  if (auto url = base::parse_absolute_url(document_url)) request.url = *url;
   return request;
 }
 

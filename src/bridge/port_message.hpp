@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/result.hpp"
+#include "base/result.hpp"
 #include "bridge/invoke.hpp"
 
 namespace zarv::bridge {

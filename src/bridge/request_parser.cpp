@@ -2,8 +2,8 @@
 
 #include <boost/url/parse.hpp>
 
-#include "app/page_url.hpp"
-#include "app/text_decoding.hpp"
+#include "base/url.hpp"
+#include "base/text.hpp"
 #include "bridge/json_text.hpp"
 #include "bridge/media_type.hpp"
 #include "bridge/protocol_names.hpp"
@@ -39,7 +39,7 @@ Result<std::uint32_t> callback_id(const HttpHeaders& headers, std::string_view h
 std::string command_from_uri(std::string_view uri) {
   std::string_view path = encoded_path(uri);
   if (path.starts_with('/')) path.remove_prefix(1);
-  return app::percent_decode_lossy(path);
+  return base::percent_decode_lossy(path);
 }
 
 Result<InvokeRequest> parse_invoke_request(HttpRequest request) {
@@ -65,7 +65,7 @@ Result<InvokeRequest> parse_invoke_request(HttpRequest request) {
   auto origin = find_header(headers, "Origin");
   if (!origin) return Error{"missing Origin header"};
   if (!is_visible(*origin)) return Error{"Origin header value must be a string"};
-  auto url = app::parse_absolute_url(*origin);
+  auto url = base::parse_absolute_url(*origin);
   if (!url) return Error{"Origin header is not a valid URL"};
   parsed.url = *url;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/result.hpp"
+#include "base/result.hpp"
 #include "bridge/http_message.hpp"
 #include "bridge/invoke.hpp"
 

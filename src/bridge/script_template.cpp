@@ -5,7 +5,7 @@
 
 #include <boost/json/serialize.hpp>
 
-#include "app/text_decoding.hpp"
+#include "base/text.hpp"
 
 namespace zarv::bridge {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 std::optional<std::string> unwritable(const boost::json::value& value) {
   switch (value.kind()) {
     case boost::json::kind::string:
-      if (!app::is_valid_utf8(value.get_string())) return "a string is not valid UTF-8";
+      if (!base::is_valid_utf8(value.get_string())) return "a string is not valid UTF-8";
       return std::nullopt;
     case boost::json::kind::double_:
       if (!std::isfinite(value.get_double())) return "a number is not finite";
@@ -26,7 +26,7 @@ std::optional<std::string> unwritable(const boost::json::value& value) {
       return std::nullopt;
     case boost::json::kind::object:
       for (const auto& member : value.get_object()) {
-        if (!app::is_valid_utf8(member.key())) return "an object key is not valid UTF-8";
+        if (!base::is_valid_utf8(member.key())) return "an object key is not valid UTF-8";
         if (auto why = unwritable(member.value())) return why;
       }
       return std::nullopt;
@@ -42,23 +42,23 @@ bool is_name_char(char c) {
 struct Placeholder {
   std::string_view name;
   bool raw = false;
-  std::size_t length = 0;  // of the whole placeholder, braces included
+  std::size_t length = 0;  // of the whole placeholder, quotes included
 };
 
-// The placeholder that starts at text[0] ("{{"), if the text there is one.
+// The placeholder that starts at text[0] ("\"{{"), if the text there is one.
 std::optional<Placeholder> read_placeholder(std::string_view text) {
   constexpr std::string_view kRawPrefix = "raw:";
   Placeholder placeholder;
-  std::size_t start = 2;
+  std::size_t start = 3;
   if (text.substr(start, kRawPrefix.size()) == kRawPrefix) {
     placeholder.raw = true;
     start += kRawPrefix.size();
   }
   std::size_t end = start;
   while (end < text.size() && is_name_char(text[end])) ++end;
-  if (end == start || text.substr(end, 2) != "}}") return std::nullopt;
+  if (end == start || text.substr(end, 3) != "}}\"") return std::nullopt;
   placeholder.name = text.substr(start, end - start);
-  placeholder.length = end + 2;
+  placeholder.length = end + 3;
   return placeholder;
 }
 
@@ -76,7 +76,7 @@ Result<std::string> render_template(std::string_view text, const TemplateArgs& a
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t open = text.find("{{", pos);
+    std::size_t open = text.find("\"{{", pos);
     if (open == std::string_view::npos) break;
     auto placeholder = read_placeholder(text.substr(open));
     if (!placeholder) {

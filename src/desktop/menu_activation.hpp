@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "base/main_loop.hpp"
+
 namespace zarv::desktop {
 
 // A menu item was chosen.
@@ -11,23 +13,22 @@ struct MenuActivation {
   std::string item_id;
 };
 
-// Carries menu activations to the main thread: each one is queued to the event loop, whatever
-// thread it arises on (the main thread included), and handled when the loop runs it.
+// Carries menu activations to the main thread: each one goes through a main loop runner that
+// queues it whatever thread it arises on (the main thread included), and is handled when the loop
+// runs it.
 class MenuActivationRoute {
  public:
-  // Queues a task to the event loop; false when the loop is gone.
-  using Post = std::function<bool(std::function<void()>)>;
   using Handler = std::function<void(const MenuActivation&)>;
 
   // A route that drops every activation.
   MenuActivationRoute() = default;
-  MenuActivationRoute(Post post, Handler handler);
+  MenuActivationRoute(base::MainLoopRunner run_on_main_loop, Handler handler);
 
   // Callable from any thread. False when the activation could not be queued.
   bool deliver(MenuActivation activation) const;
 
  private:
-  Post post_;
+  base::MainLoopRunner run_on_main_loop_;
   std::shared_ptr<const Handler> handler_;
 };
 

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/result.hpp"
-#include "app/window_icon.hpp"
+#include "base/result.hpp"
+#include "app/config/window_icon.hpp"
 
 namespace zarv::desktop {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/result.hpp"
+#include "base/result.hpp"
 #include "desktop/menu_activation.hpp"
 #include "desktop/menu_model.hpp"
 

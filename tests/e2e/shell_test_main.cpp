@@ -31,7 +31,6 @@ int usage() {
 
 int main(int argc, char** argv) {
   zarv::app::StartupOptions options;
-  options.args.assign(argv, argv + argc);
   options.create_platform = zarv::app::create_platform;
 
   bool no_windows = false, incognito = false, javascript_disabled = false,
@@ -85,14 +84,14 @@ int main(int argc, char** argv) {
   }
 
   if (recorder) {
-    options.create_platform = [&recorder](const zarv::app::Context& context,
+    options.create_platform = [&recorder](const zarv::app::AppContext& context,
                                           zarv::app::PlatformEvents& shell) {
       recorder->forward_to(shell);
       return zarv::app::create_platform(context, *recorder);
     };
   }
 
-  options.adjust_context = [&](zarv::app::Context& context) {
+  options.adjust_context = [&](zarv::app::AppContext& context) {
     context.config.app.security.freeze_prototype =
         context.config.app.security.freeze_prototype || freeze_prototype;
     auto& windows = context.config.app.windows;
@@ -106,12 +105,13 @@ int main(int argc, char** argv) {
       window.zoom_hotkeys_enabled = window.zoom_hotkeys_enabled || zoom_hotkeys;
     }
   };
-  options.adjust_builder = [&expose_invoke_key, &recorder](zarv::app::ShellBuilder& builder) {
-    if (recorder) recorder->record_invoke_key(builder.invoke_key);
+  options.adjust_shell_options = [&expose_invoke_key,
+                                  &recorder](zarv::app::ShellOptions& shell_options) {
+    if (recorder) recorder->record_invoke_key(shell_options.invoke_key);
     // Test pages that build requests themselves need the run's key; the shipped program never
     // hands it to a page.
     if (expose_invoke_key) {
-      std::string script = "window.__zarvTestInvokeKey = \"" + builder.invoke_key + "\";";
+      std::string script = "window.__zarvTestInvokeKey = \"" + shell_options.invoke_key + "\";";
       zarv::gtk::test_hooks::adjust_web_view = [script](WebKitWebView* web_view) {
         WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view);
         WebKitUserScript* user_script =
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         webkit_user_script_unref(user_script);
       };
     }
-    zarv::support::quit_on_stdin_line(builder);
+    zarv::support::quit_on_stdin_line(shell_options);
   };
 
   return zarv::app::run_program(options);

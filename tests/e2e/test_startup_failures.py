@@ -14,7 +14,7 @@ class StartupFailureTest(ShellTestCase):
         self.assertTrue(lines[1].startswith("invalid frontend URL `not a url`: "), lines[1])
         self.assertEqual(lines[2:], [
             "thread 'main' panicked:",
-            "the generated application context (zarv::app::Context) panicked during creation",
+            "the generated application context (zarv::app::AppContext) panicked during creation",
         ])
         self.assertEqual(self.display.windows(), [])
         self.assertEqual(self.server.requests, [])

@@ -17,14 +17,14 @@ void watch_stdin() {
     if (line != "quit") continue;
     app::Shell* shell;
     while (!(shell = current.load())) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    shell->run_on_main_thread([shell] { shell->exit(0); });
+    shell->run_on_main_loop([shell] { shell->exit(0); });
   }
 }
 
 }  // namespace
 
-void quit_on_stdin_line(app::ShellBuilder& builder) {
-  builder.on_event = [](app::Shell& shell, app::RunEvent event) {
+void quit_on_stdin_line(app::ShellOptions& options) {
+  options.on_event = [](app::Shell& shell, app::RunEvent event) {
     if (event == app::RunEvent::Ready) current = &shell;
     if (event == app::RunEvent::Exit) current = nullptr;
   };

@@ -6,7 +6,7 @@
 // that replaces fetch, Headers, JSON or Object.prototype members later never sees it.
 (function () {
   "use strict";
-  const invokeKey = {{invoke_key}};
+  const invokeKey = "{{invoke_key}}";
   const bridge = window.__zarvBridge;
   const uncurry = Function.prototype.bind.bind(Function.prototype.call);
   const getter = function (proto, name) {
@@ -24,8 +24,13 @@
   const indexOf = uncurry(String.prototype.indexOf);
   const slice = uncurry(String.prototype.slice);
   const portPost = window.ipc.postMessage;
+  const stringify = JSON.stringify;
+  const isArray = Array.isArray;
+  const NativeUint8Array = Uint8Array;
 
-{{raw:payload_processor}}
+  const payloadProcessor = "{{raw:payload_processor}}";
+  const processPayload = payloadProcessor.processPayload;
+  const toJsonText = payloadProcessor.toJsonText;
 
   // Set for the rest of this document once the "ipc" scheme has failed.
   let customProtocolIpcBlocked = false;

@@ -3,8 +3,8 @@
   "use strict";
   Object.defineProperty(window.__zarvBridge, "metadata", {
     value: Object.freeze({
-      currentWindow: Object.freeze({ label: {{window_label}} }),
-      currentWebview: Object.freeze({ label: {{webview_label}} }),
+      currentWindow: Object.freeze({ label: "{{window_label}}" }),
+      currentWebview: Object.freeze({ label: "{{webview_label}}" }),
     }),
   });
 })();

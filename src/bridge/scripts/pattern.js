@@ -8,5 +8,5 @@
     }
     return value;
   };
-  Object.defineProperty(window.__zarvBridge, "pattern", { value: freeze({{pattern}}) });
+  Object.defineProperty(window.__zarvBridge, "pattern", { value: freeze("{{pattern}}") });
 })();

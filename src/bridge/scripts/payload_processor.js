@@ -1,6 +1,9 @@
-  // The payload processor, put into the invoke transport's closure (it uses its uncurry). Brand
-  // checks go through built-in getters taken at document start, so they run no page code and
-  // cannot be fooled by a replaced prototype.
+// The payload processor, which the invoke transport takes in as the value of this expression.
+// Brand checks go through built-in getters taken at document start, so they run no page code and
+// cannot be fooled by a replaced prototype.
+(function () {
+  "use strict";
+  const uncurry = Function.prototype.bind.bind(Function.prototype.call);
   const stringify = JSON.stringify;
   const NativeUint8Array = Uint8Array;
   const isArray = Array.isArray;
@@ -77,3 +80,6 @@
     }
     return { contentType: "application/json", data: toJsonText(value) };
   };
+
+  return { processPayload: processPayload, toJsonText: toJsonText };
+})();

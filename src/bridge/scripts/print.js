@@ -1,6 +1,8 @@
-"use strict";
 // The web view component's page script: printing is a request to the shell.
-const bridge = window.__zarvBridge;
-window.print = function () {
-  return bridge.invoke("plugin:webview|print");
-};
+(function () {
+  "use strict";
+  const bridge = window.__zarvBridge;
+  window.print = function () {
+    return bridge.invoke("plugin:webview|print");
+  };
+})();

@@ -3,7 +3,7 @@
 (function () {
   "use strict";
   const bridge = window.__zarvBridge;
-  const osName = {{os_name}};
+  const osName = "{{os_name}}";
   const modifier = osName === "macos" ? "metaKey" : "ctrlKey";
   const step = 0.2;
   const min = 0.2;

@@ -110,7 +110,7 @@ void for_each_window(GtkApplication* application, F f) {
 
 }  // namespace
 
-GtkMenus::GtkMenus(GtkApplication* application, const app::Context& context)
+GtkMenus::GtkMenus(GtkApplication* application, const app::AppContext& context)
     : application_(GObjectPtr<GtkApplication>::ref(application)),
       route_(std::make_shared<desktop::MenuActivationRoute>()) {
   // The name the menus are titled with, as a bundle's product name would be. GLib warns when it

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/context.hpp"
+#include "app/app_context.hpp"
 #include "desktop/menu_platform.hpp"
 #include "platform/gtk/about_panel.hpp"
 #include "platform/gtk/glib_ptr.hpp"
@@ -18,7 +18,7 @@ namespace zarv::gtk {
 // Windows show the model as their menu bar (attach_menu_bar).
 class GtkMenus final : public desktop::MenuPlatform {
  public:
-  GtkMenus(GtkApplication* application, const app::Context& context);
+  GtkMenus(GtkApplication* application, const app::AppContext& context);
   ~GtkMenus();
 
   std::string application_name() const override;

@@ -28,7 +28,7 @@ std::string display_failure() {
 
 }  // namespace
 
-GtkPlatform::GtkPlatform(const app::Context& context, app::PlatformEvents& events)
+GtkPlatform::GtkPlatform(const app::AppContext& context, app::PlatformEvents& events)
     : context_(context),
       events_(events),
       // One instance per user: a second launch activates the first one over the session bus. Without
@@ -97,7 +97,7 @@ void GtkPlatform::quit(int exit_code) {
   g_application_quit(G_APPLICATION(application_.get()));
 }
 
-bool GtkPlatform::post(std::function<void()> task) {
+bool GtkPlatform::run_on_main_loop(std::function<void()> task) {
   if (!loop_alive_->load()) return false;
   struct Posted {
     std::function<void()> task;
@@ -134,7 +134,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkPlatform::create_window(const app:
 
 namespace zarv::app {
 
-Result<std::unique_ptr<Platform>> create_platform(const Context& context, PlatformEvents& events) {
+Result<std::unique_ptr<Platform>> create_platform(const AppContext& context, PlatformEvents& events) {
   // Docks, window managers and compositors match windows to the desktop entry by this name, with or
   // without a session bus.
   g_set_prgname(context.config.identifier.c_str());

@@ -18,14 +18,14 @@ namespace zarv::gtk {
 // The GTK application: its main loop, and the web data stores its web views share.
 class GtkPlatform final : public app::Platform {
  public:
-  GtkPlatform(const app::Context& context, app::PlatformEvents& events);
+  GtkPlatform(const app::AppContext& context, app::PlatformEvents& events);
   ~GtkPlatform() override;
 
   Result<std::unique_ptr<app::NativeWindow>> create_window(const app::WindowPlan& plan,
                                                            app::NativeWindow* parent) override;
   Result<int> run() override;
   void quit(int exit_code) override;
-  bool post(std::function<void()> task) override;
+  bool run_on_main_loop(std::function<void()> task) override;
   desktop::MenuPlatform& menus() override { return *menus_; }
 
  private:
@@ -36,7 +36,7 @@ class GtkPlatform final : public app::Platform {
 
   WebKitNetworkSession* session_for(const app::WindowConfig& record);
 
-  const app::Context& context_;
+  const app::AppContext& context_;
   app::PlatformEvents& events_;
   GObjectPtr<GtkApplication> application_;
   std::unique_ptr<GtkMenus> menus_;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/page_url.hpp"
+#include "app/config/local_url.hpp"
 #include "app/shell_scheme.hpp"
 #include "platform/gtk/scheme_response.hpp"
 #include "platform/gtk/web_view_policies.hpp"

@@ -2,7 +2,7 @@
 
 #include <webkit/webkit.h>
 
-#include "app/assets.hpp"
+#include "app/config/assets.hpp"
 
 namespace zarv::gtk {
 

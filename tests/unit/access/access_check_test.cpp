@@ -3,7 +3,7 @@
 #include <boost/url/parse.hpp>
 
 #include "access/authority.hpp"
-#include "access/gate.hpp"
+#include "access/access_check.hpp"
 
 namespace zarv::access {
 namespace {

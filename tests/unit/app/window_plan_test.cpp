@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/label.hpp"
+#include "app/config/label.hpp"
 
 namespace zarv::app {
 namespace {

@@ -22,17 +22,17 @@ constexpr const char* kLocalPage = "https://terminal.halvex.io";
 constexpr const char* kRemotePage = "https://elsewhere.example";
 
 // A component whose one command finishes on a worker thread.
-class WorkerComponent final : public app::Component {
+class WorkerComponent final : public Component {
  public:
   explicit WorkerComponent(TaskRuntime& runtime) : runtime_(runtime) {}
   std::string_view name() const override { return "worker"; }
-  app::CommandHandled handle_command(std::string_view command, const InvokeRequest&,
+  CommandHandled handle_command(std::string_view command, const InvokeRequest&,
                                      InvokeResolver& resolver) override {
-    if (command != "slow") return app::CommandHandled::No;
+    if (command != "slow") return CommandHandled::No;
     runtime_.spawn([resolver]() mutable {
       resolver.respond(boost::json::value{{"thread", "worker"}});
     });
-    return app::CommandHandled::Yes;
+    return CommandHandled::Yes;
   }
 
  private:
@@ -48,8 +48,9 @@ class Harness {
                     *authority_, components_, [this](std::function<void()> task) {
                       std::lock_guard lock(mutex_);
                       posted_.push_back(std::move(task));
+                      return true;
                     }) {
-    components_ = app::builtin_components();
+    components_ = builtin_components();
     components_.push_back(std::make_unique<WorkerComponent>(runtime_));
     components_.push_back(std::make_unique<ChannelComponent>(queue_));
   }
@@ -85,13 +86,13 @@ class Harness {
     return scripts;
   }
 
-  app::ChannelDataQueue& queue() { return queue_; }
+  ChannelDataQueue& queue() { return queue_; }
   Dispatcher& dispatcher() { return dispatcher_; }
   const WebviewRef& main_webview() const { return main_; }
 
  private:
-  app::ChannelDataQueue queue_;
-  std::vector<std::unique_ptr<app::Component>> components_;
+  ChannelDataQueue queue_;
+  std::vector<std::unique_ptr<Component>> components_;
   std::unique_ptr<access::AccessAuthority> authority_;
   WebviewRef main_{"main", std::make_shared<access::WindowHandle>("main")};
   std::mutex mutex_;

@@ -80,6 +80,7 @@ TEST(InvokeResolver, OnlyOneOfManyThreadsGetsToAnswer) {
   Answers answers;
   InvokeResolver resolver = answers.resolver();
   std::vector<std::thread> threads;
+  threads.reserve(8);
   std::atomic<int> won{0};
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([resolver, i, &won]() mutable {

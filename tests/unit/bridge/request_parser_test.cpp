@@ -13,8 +13,8 @@ namespace {
 constexpr const char* kUri = "ipc://localhost/plugin%3Awindow%7Cset_title";
 
 // A well-formed request; each test removes or replaces what it is about.
-HttpRequest request(std::vector<std::pair<std::string, std::string>> changes = {},
-                    std::string body = "{\"title\":\"x\"}") {
+HttpRequest request(const std::vector<std::pair<std::string, std::string>>& changes = {},
+                    const std::string& body = "{\"title\":\"x\"}") {
   HttpRequest r;
   r.method = "POST";
   r.uri = kUri;

@@ -27,26 +27,27 @@ TEST(RenderTemplate, FillsValueAndRawPlaceholders) {
                  {"y", 2},
                  {"pattern", boost::json::parse(R"({"pattern":"brownfield"})")},
                  {"list", boost::json::parse(R"([1,"a",null])")}},
-      .raw = {{"body", "go();"}, {"x", "raw x"}, {"nested", "{{y}} and {{raw:body}}"}},
+      .raw = {{"body", "go();"}, {"x", "raw x"}, {"nested", R"("{{y}}" and "{{raw:body}}")"}},
   };
   struct Case {
     std::string_view text;
     std::string_view expected;
   } cases[] = {
-      {"const n = {{name}};", R"(const n = "main";)"},
-      {"{{count}} {{flag}} {{none}}", "3 true null"},
-      {"p({{pattern}})", R"(p({"pattern":"brownfield"}))"},
-      {"{{list}}", R"([1,"a",null])"},
-      {"(function () { {{raw:body}} })();", "(function () { go(); })();"},
+      {R"(const n = "{{name}}";)", R"(const n = "main";)"},
+      {R"("{{count}}" "{{flag}}" "{{none}}")", "3 true null"},
+      {R"(p("{{pattern}}"))", R"(p({"pattern":"brownfield"}))"},
+      {R"("{{list}}")", R"([1,"a",null])"},
+      {R"((function () { "{{raw:body}}" })();)", "(function () { go(); })();"},
       // A value and a raw text of the same name are different arguments.
-      {"{{x}}|{{raw:x}}", "1|raw x"},
+      {R"("{{x}}"|"{{raw:x}}")", "1|raw x"},
       // Every occurrence is replaced.
-      {"{{x}}+{{x}}+{{raw:body}}{{raw:body}}", "1+1+go();go();"},
+      {R"("{{x}}"+"{{x}}"+"{{raw:body}}""{{raw:body}}")", "1+1+go();go();"},
       // Inserted text is not scanned again.
-      {"{{raw:nested}}", "{{y}} and {{raw:body}}"},
+      {R"("{{raw:nested}}")", R"("{{y}}" and "{{raw:body}}")"},
       // Text that is no placeholder stays as it is.
-      {"{{ x }} {{X}} {{}} {{raw:}} {{x} {x}} a{{b", "{{ x }} {{X}} {{}} {{raw:}} {{x} {x}} a{{b"},
-      {"{{{x}}}", "{1}"},
+      {R"("{{ x }}" "{{X}}" "{{}}" "{{raw:}}" "{{x}" "{x}}" a"{{b {{x}} '{{x}}')",
+       R"("{{ x }}" "{{X}}" "{{}}" "{{raw:}}" "{{x}" "{x}}" a"{{b {{x}} '{{x}}')"},
+      {R"(""{{x}}"")", R"("1")"},
       {"", ""},
       {"no placeholders", "no placeholders"},
   };
@@ -70,7 +71,7 @@ TEST(RenderTemplate, WritesStringsAsJsonStringLiterals) {
   };
   for (const auto& c : cases) {
     std::string rendered =
-        render("{{v}}", TemplateArgs{.values = {{"v", boost::json::string(c.value)}}, .raw = {}});
+        render(R"("{{v}}")", TemplateArgs{.values = {{"v", boost::json::string(c.value)}}, .raw = {}});
     EXPECT_EQ(rendered, c.expected);
     EXPECT_EQ(boost::json::parse(rendered), boost::json::string(c.value)) << rendered;
   }
@@ -97,7 +98,7 @@ TEST(RenderTemplate, FailsForAValueWithoutJsonText) {
   };
   for (const auto& value : cases) {
     auto rendered =
-        render_template("x = {{v}};", TemplateArgs{.values = {{"v", value}}, .raw = {}});
+        render_template(R"(x = "{{v}}";)", TemplateArgs{.values = {{"v", value}}, .raw = {}});
     ASSERT_FALSE(rendered.ok()) << boost::json::serialize(value);
     EXPECT_NE(rendered.error().message.find("{{v}}"), std::string::npos)
         << rendered.error().message;
@@ -106,8 +107,8 @@ TEST(RenderTemplate, FailsForAValueWithoutJsonText) {
 
 TEST(RenderTemplate, FailsForAPlaceholderWithoutArgument) {
   const TemplateArgs args{.values = {{"only_value", 1}}, .raw = {{"only_raw", "x"}}};
-  for (std::string_view text : {"{{missing}}", "{{raw:only_value}}", "{{only_raw}}",
-                                "fine {{only_value}} then {{raw:missing}}"}) {
+  for (std::string_view text : {R"("{{missing}}")", R"("{{raw:only_value}}")", R"("{{only_raw}}")",
+                                R"(fine "{{only_value}}" then "{{raw:missing}}")"}) {
     auto rendered = render_template(text, args);
     ASSERT_FALSE(rendered.ok()) << text;
     EXPECT_NE(rendered.error().message.find("has no"), std::string::npos);

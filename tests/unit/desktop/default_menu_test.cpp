@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/context.hpp"
 #include "desktop/menu_id.hpp"
 #include "desktop/menu_text.hpp"
 #include "fake_menus.hpp"
+#include "program_record.hpp"
 
 namespace zarv::desktop {
 namespace {
@@ -93,7 +93,7 @@ class DefaultMenuTest : public ::testing::Test {
                               context.config);
   }
 
-  app::Context context = app::build_context("https://terminal.example/");
+  testing::ProgramRecord context;
   FakeMenus menus;
 };
 
@@ -262,7 +262,7 @@ TEST(DefaultItemText, HideQuitAndAboutAreFormedFromTheTrimmedName) {
 }
 
 TEST(DefaultAboutInfo, TakesAuthorsAndCopyrightFromThePackagingSettingsWhenSet) {
-  app::Context context = app::build_context("https://terminal.example/");
+  testing::ProgramRecord context;
   context.config.packaging.publisher = "ZARV";
   context.config.packaging.copyright = "Copyright 2025 ZARV";
   AboutInfo about = default_about_info(context.package_info, context.config);

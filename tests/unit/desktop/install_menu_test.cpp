@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/context.hpp"
 #include "desktop/default_menu.hpp"
 #include "desktop/menu_id.hpp"
 #include "fake_menus.hpp"
+#include "program_record.hpp"
 
 namespace zarv::desktop {
 namespace {
@@ -32,7 +32,7 @@ class InstallMenuTest : public ::testing::Test {
 };
 
 TEST_F(InstallMenuTest, TheDefaultMenuBecomesTheMainMenuWithItsWindowAndHelpSubmenus) {
-  app::Context context = app::build_context("https://terminal.example/");
+  testing::ProgramRecord context;
   auto built = build_default_menu(menus, "ZARV Terminal", context.package_info, context.config);
   ASSERT_TRUE(built.ok());
   ASSERT_TRUE(install_application_menu(menus, built.value()).ok());
