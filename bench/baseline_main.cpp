@@ -54,8 +54,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   if (shell_form) {
     // What the shell must read from every request.
     SoupMessageHeaders* sent = webkit_uri_scheme_request_get_http_headers(request);
-    for (const char* name : {"Content-Type", "Origin", "Zarv-Callback", "Zarv-Error",
-                             "Zarv-Invoke-Key"}) {
+    for (const char* name :
+         {"Content-Type", "Origin", "Zarv-Callback", "Zarv-Error", "Zarv-Invoke-Key"}) {
       if (!soup_message_headers_get_one(sent, name)) std::abort();
     }
   }
@@ -102,9 +102,8 @@ void answer_message(WebKitWebView* web_view, const char* message) {
     script += kRefusal;
   }
   script += ")";
-  webkit_web_view_evaluate_javascript(web_view, script.data(),
-                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-                                      nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(web_view, script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer web_view) {

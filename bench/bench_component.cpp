@@ -17,8 +17,8 @@ constexpr std::size_t kMaxAnswer = 64 * 1024 * 1024;
 }  // namespace
 
 bridge::CommandHandled BenchComponent::handle_command(std::string_view command,
-                                                   const bridge::InvokeRequest& request,
-                                                   bridge::InvokeResolver& resolver) {
+                                                      const bridge::InvokeRequest& request,
+                                                      bridge::InvokeResolver& resolver) {
   if (command != "data") return bridge::CommandHandled::No;
   const auto* payload = std::get_if<boost::json::value>(&request.body);
   const boost::json::object* object = payload ? payload->if_object() : nullptr;

@@ -16,8 +16,9 @@ class BenchComponent final : public bridge::Component {
   static constexpr std::string_view kName = "bench";
 
   std::string_view name() const override { return kName; }
-  bridge::CommandHandled handle_command(std::string_view command, const bridge::InvokeRequest& request,
-                                     bridge::InvokeResolver& resolver) override;
+  bridge::CommandHandled handle_command(std::string_view command,
+                                        const bridge::InvokeRequest& request,
+                                        bridge::InvokeResolver& resolver) override;
 
  private:
   // Answers already made, by size; commands run on the main thread only.

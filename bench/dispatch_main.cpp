@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   if (!authority) return 1;
   auto components = zarv::bridge::builtin_components();
   zarv::bridge::Dispatcher dispatcher(
-      kKey, boost::urls::url(*boost::urls::parse_uri("http://127.0.0.1:8000/")),
-      *authority.value(), components, [](const std::function<void()>& task) {
+      kKey, boost::urls::url(*boost::urls::parse_uri("http://127.0.0.1:8000/")), *authority.value(),
+      components, [](const std::function<void()>& task) {
         task();
         return true;
       });
@@ -67,14 +67,15 @@ int main(int argc, char** argv) {
 
   std::size_t answered = 0;
   double port = nanoseconds_per(requests, [&] {
-    dispatcher.handle_script_message(&webview, kPage, kPortMessage,
-                                     [&answered](const std::string& script) { answered += script.size(); });
+    dispatcher.handle_script_message(
+        &webview, kPage, kPortMessage,
+        [&answered](const std::string& script) { answered += script.size(); });
   });
   const zarv::bridge::HttpRequest prepared = scheme_request();
   double scheme = nanoseconds_per(requests, [&] {
-    dispatcher.handle_scheme_request(&webview, prepared, [&answered](const zarv::bridge::HttpResponse& r) {
-      answered += r.body.size();
-    });
+    dispatcher.handle_scheme_request(
+        &webview, prepared,
+        [&answered](const zarv::bridge::HttpResponse& r) { answered += r.body.size(); });
   });
   if (answered == 0) return 1;
   std::printf("message-port %.0f\ncustom-protocol %.0f\n", port, scheme);

@@ -60,11 +60,10 @@ int main(int argc, char** argv) {
     // The bench build's own table: the program's, which is empty, with the one grant.
     zarv::access::ResolvedPermissions permissions;
     std::string key = "plugin:" + std::string(zarv::bench::BenchComponent::kName) + "|data";
-    permissions.allowed[key] = {
-        zarv::access::CommandEntry{.context = zarv::access::LocalOrigin{},
-                                   .window_patterns = {"main"},
-                                   .webview_patterns = {},
-                                   .scope_id = std::nullopt}};
+    permissions.allowed[key] = {zarv::access::CommandEntry{.context = zarv::access::LocalOrigin{},
+                                                           .window_patterns = {"main"},
+                                                           .webview_patterns = {},
+                                                           .scope_id = std::nullopt}};
     auto authority = zarv::access::AccessAuthority::build(std::move(permissions));
     if (!authority) throw std::runtime_error(authority.error().message);
     context.authority = std::move(authority).value();

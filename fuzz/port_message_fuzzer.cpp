@@ -9,10 +9,10 @@
 #include <boost/json/parse.hpp>
 #include "base/url.hpp"
 
+#include "bridge/answers.hpp"
 #include "bridge/json_text.hpp"
 #include "bridge/port_message.hpp"
 #include "bridge/protocol_names.hpp"
-#include "bridge/answers.hpp"
 #include "fuzz_support.hpp"
 
 namespace {

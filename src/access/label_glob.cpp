@@ -33,8 +33,8 @@ struct Pattern {
 
 // Whether the set starting at points[at] (the "[") matches c; gives the index after its "]", or
 // nothing when the "[" has no closing "]".
-std::optional<std::size_t> match_set(const std::vector<CodePoint>& points, std::size_t at, CodePoint c,
-                                     bool& matched) {
+std::optional<std::size_t> match_set(const std::vector<CodePoint>& points, std::size_t at,
+                                     CodePoint c, bool& matched) {
   std::size_t i = at + 1;
   bool negated = i < points.size() && (points[i] == '!' || points[i] == '^');
   if (negated) ++i;

@@ -6,8 +6,8 @@
 #include <boost/url/url.hpp>
 
 #include "access/label_glob.hpp"
-#include "base/url.hpp"
 #include "base/text.hpp"
+#include "base/url.hpp"
 
 namespace zarv::access {
 namespace {

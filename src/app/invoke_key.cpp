@@ -11,7 +11,8 @@ namespace zarv::app {
 std::string z85_encode(std::span<const std::uint8_t> bytes) {
   static constexpr char kAlphabet[] =
       "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
-  if (bytes.size() % 4 != 0) throw std::invalid_argument("Z85 input length must be a multiple of 4");
+  if (bytes.size() % 4 != 0)
+    throw std::invalid_argument("Z85 input length must be a multiple of 4");
 
   std::string text;
   text.reserve(bytes.size() / 4 * 5);

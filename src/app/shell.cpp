@@ -56,8 +56,7 @@ Result<std::unique_ptr<Shell>> Shell::build(ShellOptions options, AppContext con
   }
   if (!self->context_.authority) return Error{"the application context has no access authority"};
   self->dispatcher_ = std::make_unique<bridge::Dispatcher>(
-      self->options_.invoke_key, self->app_base_url_, *self->context_.authority,
-      self->components_,
+      self->options_.invoke_key, self->app_base_url_, *self->context_.authority, self->components_,
       [self](std::function<void()> task) { return self->run_on_main_loop(std::move(task)); });
   return shell;
 }
@@ -124,8 +123,9 @@ void Shell::on_launched() {
 }
 
 Result<void> Shell::create_window(const WindowConfig& record) {
-  LabelLookup labels{[this](std::string_view label) { return has_window(label); },
-                     [this](std::string_view label) { return window_of_webview(label) != nullptr; }};
+  LabelLookup labels{
+      [this](std::string_view label) { return has_window(label); },
+      [this](std::string_view label) { return window_of_webview(label) != nullptr; }};
 
   auto plan = plan_window(record, app_base_url_, labels);
   if (!plan) return plan.error();
@@ -151,9 +151,10 @@ Result<void> Shell::create_window(const WindowConfig& record) {
 
   auto native = platform_->create_window(plan.value(), parent);
   if (!native) return native.error();
-  auto entry = windows_.emplace(
-      record.label, WindowEntry{std::move(native).value(),
-                                std::make_shared<access::WindowHandle>(record.label), {record.label}});
+  auto entry = windows_.emplace(record.label,
+                                WindowEntry{std::move(native).value(),
+                                            std::make_shared<access::WindowHandle>(record.label),
+                                            {record.label}});
   entry.first->second.native->load_page();
   return {};
 }
@@ -221,6 +222,8 @@ bool Shell::run_on_main_loop(std::function<void()> task) {
   return platform_->run_on_main_loop(std::move(task));
 }
 
-bool Shell::has_window(std::string_view label) const { return windows_.contains(label); }
+bool Shell::has_window(std::string_view label) const {
+  return windows_.contains(label);
+}
 
 }  // namespace zarv::app

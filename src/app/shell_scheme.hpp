@@ -18,6 +18,6 @@ std::string asset_path_for(std::string_view request_path);
 // Answers a request to the shell scheme from the asset table: the path itself, then the path
 // with ".html", with "/index.html", then "index.html"; otherwise status 500.
 bridge::HttpResponse serve_shell_scheme(const AssetTable& assets, std::string_view request_path,
-                                  std::string_view window_origin);
+                                        std::string_view window_origin);
 
 }  // namespace zarv::app

@@ -34,7 +34,8 @@ int run_program(const StartupOptions& options) {
   }
   if (options.adjust_context) options.adjust_context(*context);
 
-  auto shell = Shell::build(std::move(*shell_options), std::move(*context), options.create_platform);
+  auto shell =
+      Shell::build(std::move(*shell_options), std::move(*context), options.create_platform);
   if (!shell) {
     report_failure("main", start_failure_text(shell.error().message));
     return kStartupFailureStatus;

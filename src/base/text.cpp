@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <boost/url/grammar/ci_string.hpp>
 #include <unicode/utf8.h>
+#include <boost/url/grammar/ci_string.hpp>
 
 namespace zarv::base {
 namespace {

@@ -24,8 +24,8 @@ std::optional<ChannelDataQueue::Body> ChannelDataQueue::take(std::uint32_t id) {
 }
 
 CommandHandled ChannelComponent::handle_command(std::string_view command,
-                                                     const InvokeRequest& request,
-                                                     InvokeResolver& resolver) {
+                                                const InvokeRequest& request,
+                                                InvokeResolver& resolver) {
   if (command != "fetch") return CommandHandled::No;
 
   auto header = find_header(request.headers, kChannelIdHeader);

@@ -5,10 +5,10 @@
 
 #include "access/access_check.hpp"
 #include "app/config/local_url.hpp"
+#include "bridge/answers.hpp"
 #include "bridge/invoke_resolver.hpp"
 #include "bridge/port_message.hpp"
 #include "bridge/request_parser.hpp"
-#include "bridge/answers.hpp"
 
 namespace zarv::bridge {
 namespace {
@@ -112,8 +112,7 @@ void Dispatcher::dispatch(const WebviewRef& webview, const InvokeRequest& reques
   if (auto* command = std::get_if<access::ComponentCommand>(&admission.value().target)) {
     for (const auto& component : components_) {
       if (component->name() != command->component) continue;
-      if (component->handle_command(command->command, request, resolver) ==
-          CommandHandled::No) {
+      if (component->handle_command(command->command, request, resolver) == CommandHandled::No) {
         resolver.reject("Command " + std::string(command->command) + " not found");
       }
       return;

@@ -21,7 +21,8 @@ std::string extra_button_script(const ExtraButtonEvent& event) {
   bool release = event.kind == ExtraButtonEvent::Kind::Release;
   bool back = event.button == ExtraButtonEvent::Button::Back;
   std::string after_dispatch;
-  if (release) after_dispatch = back ? "if (proceed) history.back();" : "if (proceed) history.forward();";
+  if (release)
+    after_dispatch = back ? "if (proceed) history.back();" : "if (proceed) history.forward();";
   // Numbers, booleans and plain ASCII always have a JSON text, so rendering cannot fail.
   return render_template(script_text::extra_mouse_button,
                          TemplateArgs{.values = {{"x", coordinate(event.x)},

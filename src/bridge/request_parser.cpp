@@ -2,8 +2,8 @@
 
 #include <boost/url/parse.hpp>
 
-#include "base/url.hpp"
 #include "base/text.hpp"
+#include "base/url.hpp"
 #include "bridge/json_text.hpp"
 #include "bridge/media_type.hpp"
 #include "bridge/protocol_names.hpp"

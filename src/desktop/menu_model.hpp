@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "base/result.hpp"
 #include "app/config/window_icon.hpp"
+#include "base/result.hpp"
 
 namespace zarv::desktop {
 

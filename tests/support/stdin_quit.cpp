@@ -31,6 +31,8 @@ void quit_on_stdin_line(app::ShellOptions& options) {
   std::thread(watch_stdin).detach();
 }
 
-app::Shell* running_shell() { return current.load(); }
+app::Shell* running_shell() {
+  return current.load();
+}
 
 }  // namespace zarv::support

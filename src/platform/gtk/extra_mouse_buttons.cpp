@@ -73,9 +73,10 @@ void attach_extra_mouse_buttons(WebKitWebView* web_view) {
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(gesture), 0);  // every button; others denied
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
   auto* down = new ExtraButtonsDown;
-  g_signal_connect_data(gesture, "pressed", G_CALLBACK(on_pressed), down,
-                        [](gpointer data, GClosure*) { delete static_cast<ExtraButtonsDown*>(data); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      gesture, "pressed", G_CALLBACK(on_pressed), down,
+      [](gpointer data, GClosure*) { delete static_cast<ExtraButtonsDown*>(data); },
+      GConnectFlags{});
   g_signal_connect(gesture, "released", G_CALLBACK(on_released), down);
   gtk_widget_add_controller(GTK_WIDGET(web_view), GTK_EVENT_CONTROLLER(gesture));
 }

@@ -31,9 +31,9 @@ std::string display_failure() {
 GtkPlatform::GtkPlatform(const app::AppContext& context, app::PlatformEvents& events)
     : context_(context),
       events_(events),
-      // One instance per user: a second launch activates the first one over the session bus. Without
-      // a bus GLib runs the application as non-unique, and the data directory's lock keeps a second
-      // process out.
+      // One instance per user: a second launch activates the first one over the session bus.
+      // Without a bus GLib runs the application as non-unique, and the data directory's lock keeps
+      // a second process out.
       application_(
           gtk_application_new(context.config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS)),
       menus_(std::make_unique<GtkMenus>(application_.get(), context)) {
@@ -134,7 +134,8 @@ Result<std::unique_ptr<app::NativeWindow>> GtkPlatform::create_window(const app:
 
 namespace zarv::app {
 
-Result<std::unique_ptr<Platform>> create_platform(const AppContext& context, PlatformEvents& events) {
+Result<std::unique_ptr<Platform>> create_platform(const AppContext& context,
+                                                  PlatformEvents& events) {
   // Docks, window managers and compositors match windows to the desktop entry by this name, with or
   // without a session bus.
   g_set_prgname(context.config.identifier.c_str());

@@ -3,14 +3,16 @@
 #include <cmath>
 
 #include "platform/gtk/extra_mouse_buttons.hpp"
+#include "platform/gtk/menu_bar.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "platform/gtk/web_view_policies.hpp"
-#include "platform/gtk/menu_bar.hpp"
 
 namespace zarv::gtk {
 namespace {
 
-int logical(double value) { return static_cast<int>(std::lround(value)); }
+int logical(double value) {
+  return static_cast<int>(std::lround(value));
+}
 
 GObjectPtr<WebKitSettings> web_view_settings(const app::WindowConfig& record) {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
@@ -28,11 +30,11 @@ GObjectPtr<WebKitSettings> web_view_settings(const app::WindowConfig& record) {
 GObjectPtr<WebKitUserContentManager> user_content(const std::vector<bridge::InitScript>& scripts) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   for (const bridge::InitScript& script : scripts) {
-    WebKitUserScript* user_script = webkit_user_script_new(
-        script.text.c_str(),
-        script.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
-                               : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.text.c_str(),
+                               script.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                                      : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content.get(), user_script);
     webkit_user_script_unref(user_script);
   }
@@ -49,8 +51,8 @@ void apply_window_settings(GtkWindow* window, const app::WindowConfig& record) {
   if (record.fullscreen) gtk_window_fullscreen(window);
   if (record.theme) {
     GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
-    g_object_set(settings, "gtk-application-prefer-dark-theme",
-                 *record.theme == app::Theme::Dark, nullptr);
+    g_object_set(settings, "gtk-application-prefer-dark-theme", *record.theme == app::Theme::Dark,
+                 nullptr);
   }
 }
 
@@ -70,10 +72,10 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
 
   GObjectPtr<WebKitSettings> settings = web_view_settings(record);
   GObjectPtr<WebKitUserContentManager> scripts = user_content(plan.init_scripts);
-  auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                    //
-                                                "network-session", session.get(),        //
-                                                "settings", settings.get(),              //
-                                                "user-content-manager", scripts.get(),   //
+  auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                   //
+                                                "network-session", session.get(),       //
+                                                "settings", settings.get(),             //
+                                                "user-content-manager", scripts.get(),  //
                                                 nullptr));
   native->web_view_ = web_view;
   if (record.background_color) {

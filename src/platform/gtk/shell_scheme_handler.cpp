@@ -12,9 +12,10 @@ namespace {
 
 void on_shell_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& assets = *static_cast<const app::AssetTable*>(data);
-  finish_scheme_request(request, app::serve_shell_scheme(
-                                     assets, webkit_uri_scheme_request_get_path(request),
-                                     window_origin_of(webkit_uri_scheme_request_get_web_view(request))));
+  finish_scheme_request(
+      request,
+      app::serve_shell_scheme(assets, webkit_uri_scheme_request_get_path(request),
+                              window_origin_of(webkit_uri_scheme_request_get_web_view(request))));
 }
 
 }  // namespace

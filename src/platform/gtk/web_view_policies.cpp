@@ -41,8 +41,8 @@ gboolean on_decide_policy(WebKitWebView* web_view, WebKitPolicyDecision* decisio
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-      WebKitURIRequest* request =
-          webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
+      WebKitURIRequest* request = webkit_navigation_action_get_request(
+          webkit_navigation_policy_decision_get_navigation_action(navigation));
       WebViewState* state = state_of(web_view);
       if (!state->events->allow_navigation(state->label, webkit_uri_request_get_uri(request))) {
         webkit_policy_decision_ignore(decision);
@@ -174,13 +174,13 @@ void on_file_chooser_response(GtkNativeDialog* dialog, int response, gpointer da
   g_object_unref(dialog);
 }
 
-gboolean on_run_file_chooser(WebKitWebView* web_view, WebKitFileChooserRequest* request,
-                             gpointer) {
-  if (!g_main_context_is_owner(g_main_context_default())) return TRUE;  // ignored off the main thread
+gboolean on_run_file_chooser(WebKitWebView* web_view, WebKitFileChooserRequest* request, gpointer) {
+  if (!g_main_context_is_owner(g_main_context_default()))
+    return TRUE;  // ignored off the main thread
   bool multiple = webkit_file_chooser_request_get_select_multiple(request);
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      multiple ? "Open Files" : "Open File", state_of(web_view)->window,
-      GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(multiple ? "Open Files" : "Open File", state_of(web_view)->window,
+                                  GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
   if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {

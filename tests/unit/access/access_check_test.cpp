@@ -2,8 +2,8 @@
 
 #include <boost/url/parse.hpp>
 
-#include "access/authority.hpp"
 #include "access/access_check.hpp"
+#include "access/authority.hpp"
 
 namespace zarv::access {
 namespace {

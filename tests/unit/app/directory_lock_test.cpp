@@ -55,9 +55,8 @@ TEST_F(DirectoryLockTest, ADirectoryThatCannotBeMadeIsReportedWithTheSystemsReas
   std::ofstream(root_ / "file") << "not a directory";
   auto taken = DirectoryLock::take(root_ / "file" / "data");
   ASSERT_FALSE(taken.ok());
-  EXPECT_EQ(taken.error().message.rfind("cannot lock the data directory " +
-                                            (root_ / "file" / "data").string() + ": ",
-                                        0),
+  EXPECT_EQ(taken.error().message.rfind(
+                "cannot lock the data directory " + (root_ / "file" / "data").string() + ": ", 0),
             0u)
       << taken.error().message;
 }

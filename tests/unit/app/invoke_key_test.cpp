@@ -23,10 +23,11 @@ TEST(InvokeKey, IsTwentyZ85CharactersAndNewEachTime) {
   std::string key = generate_invoke_key();
   ASSERT_EQ(key.size(), 20u);
   for (char c : key) {
-    EXPECT_NE(std::string_view(
-                  "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#")
-                  .find(c),
-              std::string_view::npos);
+    EXPECT_NE(
+        std::string_view(
+            "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#")
+            .find(c),
+        std::string_view::npos);
   }
   EXPECT_NE(generate_invoke_key(), key);
 }

@@ -18,9 +18,15 @@ TEST(ShellScheme, RequestPathsNameAssets) {
     const char* request;
     const char* asset;
   } cases[] = {
-      {"/", "index.html"},           {"", "index.html"},          {"/a/b/", "a/b"},
-      {"/a/b//", "a/b/"},            {"/docs%20x.html", "docs x.html"}, {"//x", "/x"},
-      {"/%E2%82%AC", "\u20ac"},      {"/%FF", "\ufffd"},          {"/index.html", "index.html"},
+      {"/", "index.html"},
+      {"", "index.html"},
+      {"/a/b/", "a/b"},
+      {"/a/b//", "a/b/"},
+      {"/docs%20x.html", "docs x.html"},
+      {"//x", "/x"},
+      {"/%E2%82%AC", "\u20ac"},
+      {"/%FF", "\ufffd"},
+      {"/index.html", "index.html"},
   };
   for (const auto& c : cases) EXPECT_EQ(asset_path_for(c.request), c.asset) << c.request;
 }
@@ -36,12 +42,13 @@ TEST(ShellScheme, AnEmptyTableAnswers500NamingTheDecodedPath) {
       {"/x%20y", "asset not found: x y"},
   };
   for (const auto& c : cases) {
-    bridge::HttpResponse response = serve_shell_scheme(empty, c.request, "https://terminal.halvex.io");
+    bridge::HttpResponse response =
+        serve_shell_scheme(empty, c.request, "https://terminal.halvex.io");
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(body(response), c.message);
-    EXPECT_EQ(response.headers, (bridge::HttpHeaders{
-                                    {"Content-Type", "text/plain"},
-                                    {"Access-Control-Allow-Origin", "https://terminal.halvex.io"}}));
+    EXPECT_EQ(response.headers,
+              (bridge::HttpHeaders{{"Content-Type", "text/plain"},
+                                   {"Access-Control-Allow-Origin", "https://terminal.halvex.io"}}));
   }
 }
 
@@ -57,17 +64,17 @@ TEST(ShellScheme, ServesHitsAndFallsBackInOrder) {
     const char* request;
     const char* served;
   } cases[] = {
-      {"/about.html", "about"}, {"/about", "about"},     {"/guide/", "guide"},
-      {"/guide", "guide"},      {"/missing", "root"},    {"/broken.js", "root"},
-      {"/", "root"},
+      {"/about.html", "about"}, {"/about", "about"},    {"/guide/", "guide"}, {"/guide", "guide"},
+      {"/missing", "root"},     {"/broken.js", "root"}, {"/", "root"},
   };
   for (const auto& c : cases) {
     bridge::HttpResponse response = serve_shell_scheme(table, c.request, "zarv://localhost");
     EXPECT_EQ(response.status, 200) << c.request;
     EXPECT_EQ(body(response), c.served) << c.request;
   }
-  EXPECT_EQ(bridge::find_header(serve_shell_scheme(table, "/about", "null").headers, "content-type"),
-            "text/html");
+  EXPECT_EQ(
+      bridge::find_header(serve_shell_scheme(table, "/about", "null").headers, "content-type"),
+      "text/html");
 }
 
 }  // namespace

@@ -44,14 +44,14 @@ TEST_F(WindowPlanTest, RefusesARecordWithTheMessageOfTheFirstFault) {
     std::string message;
   } cases[] = {
       {with([](auto& r) { r.label = "main window"; }), std::string(kInvalidLabelMessage)},
-      {with([](auto& r) { r.label = "existing"; }), "a window with label `existing` already exists"},
+      {with([](auto& r) { r.label = "existing"; }),
+       "a window with label `existing` already exists"},
       {with([](auto& r) { r.label = "view-only"; }),
        "a webview with label `view-only` already exists"},
       {with([](auto& r) { r.parent = "nowhere"; }), "window not found"},
       {with([](auto& r) { r.proxy_url = *boost::urls::parse_uri("https://proxy.test:8080"); }),
        "Invalid proxy url"},
-      {with([](auto& r) { r.url = AppPath{"bad path.html"}; }),
-       "invalid url `bad path.html`: "},
+      {with([](auto& r) { r.url = AppPath{"bad path.html"}; }), "invalid url `bad path.html`: "},
   };
   for (const auto& c : cases) {
     auto result = plan(c.record);

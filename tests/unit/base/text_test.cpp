@@ -10,9 +10,9 @@ TEST(TextDecoding, DecodesEscapesLeniently) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"a%20b", "a b"},         {"%2Fa%2f", "/a/"},       {"%zz%", "%zz%"},
-      {"100%", "100%"},         {"%4", "%4"},             {"%e2%82%ac", "\u20ac"},
-      {"%ff", "\ufffd"},        {"a%C3b", "a\ufffdb"},    {"plain", "plain"},
+      {"a%20b", "a b"},  {"%2Fa%2f", "/a/"},    {"%zz%", "%zz%"},
+      {"100%", "100%"},  {"%4", "%4"},          {"%e2%82%ac", "\u20ac"},
+      {"%ff", "\ufffd"}, {"a%C3b", "a\ufffdb"}, {"plain", "plain"},
   };
   for (const auto& c : cases) EXPECT_EQ(percent_decode_lossy(c.in), c.out) << c.in;
   EXPECT_EQ(utf8_lossy("ok\xe2\x82"), "ok\ufffd");

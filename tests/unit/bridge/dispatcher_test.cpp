@@ -27,7 +27,7 @@ class WorkerComponent final : public Component {
   explicit WorkerComponent(TaskRuntime& runtime) : runtime_(runtime) {}
   std::string_view name() const override { return "worker"; }
   CommandHandled handle_command(std::string_view command, const InvokeRequest&,
-                                     InvokeResolver& resolver) override {
+                                InvokeResolver& resolver) override {
     if (command != "slow") return CommandHandled::No;
     runtime_.spawn([resolver]() mutable {
       resolver.respond(boost::json::value{{"thread", "worker"}});

@@ -70,8 +70,8 @@ TEST(RenderTemplate, WritesStringsAsJsonStringLiterals) {
       {"", R"("")"},
   };
   for (const auto& c : cases) {
-    std::string rendered =
-        render(R"("{{v}}")", TemplateArgs{.values = {{"v", boost::json::string(c.value)}}, .raw = {}});
+    std::string rendered = render(
+        R"("{{v}}")", TemplateArgs{.values = {{"v", boost::json::string(c.value)}}, .raw = {}});
     EXPECT_EQ(rendered, c.expected);
     EXPECT_EQ(boost::json::parse(rendered), boost::json::string(c.value)) << rendered;
   }

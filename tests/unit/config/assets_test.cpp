@@ -41,8 +41,8 @@ TEST_F(AssetTableTest, DecompressesAnExactPathOnEveryLookup) {
 }
 
 TEST_F(AssetTableTest, MissingOrUndecodableEntriesGiveNothing) {
-  for (const char* path : {"", "/index.html", "index", "INDEX.HTML", "broken.html",
-                           "trailing.html"}) {
+  for (const char* path :
+       {"", "/index.html", "index", "INDEX.HTML", "broken.html", "trailing.html"}) {
     EXPECT_FALSE(table_.get(path).has_value()) << path;
   }
 }

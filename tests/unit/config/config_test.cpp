@@ -17,9 +17,10 @@ TEST(Config, MainWindowIsTheOneRecordWithItsValues) {
   EXPECT_FALSE(config.app.security.freeze_prototype);
   EXPECT_TRUE(config.app.security.capabilities.empty());
   EXPECT_TRUE(std::holds_alternative<BrownfieldPattern>(config.app.security.pattern));
-  EXPECT_EQ(config.packaging.icons,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                      "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"}));
+  EXPECT_EQ(
+      config.packaging.icons,
+      (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                "icons/icon.icns", "icons/icon.ico"}));
 
   ASSERT_EQ(config.app.windows.size(), 1u);
   const WindowConfig& main = config.app.windows[0];

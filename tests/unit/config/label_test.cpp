@@ -13,8 +13,8 @@ TEST(Label, AcceptsLettersAndDigitsOfAnyScriptAndFourMarks) {
 }
 
 TEST(Label, RejectsEverythingElse) {
-  for (const char* label : {"main window", "a.b", "a\tb", "a\u00a0b", "tab😀", "a+b", "a\\b",
-                            "\xff", "a\xc3"}) {
+  for (const char* label :
+       {"main window", "a.b", "a\tb", "a\u00a0b", "tab😀", "a+b", "a\\b", "\xff", "a\xc3"}) {
     EXPECT_FALSE(is_valid_label(label)) << label;
   }
   EXPECT_FALSE(is_valid_label(std::string_view("a\0b", 3)));

@@ -26,7 +26,7 @@ class Greeter final : public bridge::Component {
  public:
   std::string_view name() const override { return "greeter"; }
   bridge::CommandHandled handle_command(std::string_view command, const bridge::InvokeRequest&,
-                                     bridge::InvokeResolver& resolver) override {
+                                        bridge::InvokeResolver& resolver) override {
     if (command != "hello") return bridge::CommandHandled::No;
     resolver.respond_json_text("\"hi\"");
     return bridge::CommandHandled::Yes;
