@@ -28,6 +28,20 @@ TEXT_VIEW_KEYS = [
     key("ctrl+Tab", "Tab", "Tab", "ctrl"),
 ]
 
+# The keys GtkWindow binds to moving and activating the focus.
+WINDOW_KEYS = [
+    key("Tab", "Tab", "Tab"),
+    key("space", " ", "Space"),
+    key("Return", "Enter", "Enter"),
+    key("KP_Enter", "Enter", "NumpadEnter"),
+    key("Up", "ArrowUp", "ArrowUp"),
+    key("Down", "ArrowDown", "ArrowDown"),
+    key("Left", "ArrowLeft", "ArrowLeft"),
+    key("Right", "ArrowRight", "ArrowRight"),
+    key("Escape", "Escape", "Escape"),
+]
+
+
 class PageKeysTest(ShellTestCase):
     """Real key presses into a page that reports every keydown: each key GTK or the engine would
     keep for itself reaches the page once, as the key it is, and the page keeps the keyboard."""
@@ -78,6 +92,9 @@ class PageKeysTest(ShellTestCase):
 
     def test_the_keys_of_gtk_text_views_reach_the_page_and_open_nothing(self):
         self.check_keys(TEXT_VIEW_KEYS)
+
+    def test_tab_and_the_window_keys_reach_the_page_and_leave_it_the_focus(self):
+        self.check_keys(WINDOW_KEYS)
 
 
 if __name__ == "__main__":
