@@ -26,11 +26,13 @@ TEXT_VIEW_KEYS = [
     key("ctrl+z", "z", "KeyZ", "ctrl"),
     key("ctrl+y", "y", "KeyY", "ctrl"),
     key("ctrl+Tab", "Tab", "Tab", "ctrl"),
+    key("ctrl+shift+Tab", "Tab", "Tab", "ctrl", "shift"),
 ]
 
 # The keys GtkWindow binds to moving and activating the focus.
 WINDOW_KEYS = [
     key("Tab", "Tab", "Tab"),
+    key("shift+Tab", "Tab", "Tab", "shift"),
     key("space", " ", "Space"),
     key("Return", "Enter", "Enter"),
     key("KP_Enter", "Enter", "NumpadEnter"),
@@ -93,7 +95,7 @@ class PageKeysTest(ShellTestCase):
     def test_the_keys_of_gtk_text_views_reach_the_page_and_open_nothing(self):
         self.check_keys(TEXT_VIEW_KEYS)
 
-    def test_tab_and_the_window_keys_reach_the_page_and_leave_it_the_focus(self):
+    def test_tab_shift_tab_and_the_window_keys_reach_the_page_and_leave_it_the_focus(self):
         self.check_keys(WINDOW_KEYS)
 
 

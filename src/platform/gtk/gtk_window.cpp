@@ -4,6 +4,7 @@
 
 #include "platform/gtk/extra_mouse_buttons.hpp"
 #include "platform/gtk/page_focus.hpp"
+#include "platform/gtk/shift_tab_key.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "platform/gtk/web_view_policies.hpp"
 #include "platform/gtk/menu_bar.hpp"
@@ -28,6 +29,7 @@ GObjectPtr<WebKitSettings> web_view_settings(const app::WindowConfig& record) {
 
 GObjectPtr<WebKitUserContentManager> user_content(const std::vector<bridge::InitScript>& scripts) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  name_shift_tab_for_pages(content.get());
   for (const bridge::InitScript& script : scripts) {
     WebKitUserScript* user_script = webkit_user_script_new(
         script.text.c_str(),
