@@ -8,6 +8,7 @@
 #include "platform/gtk/install_paths.hpp"
 #include "platform/gtk/ipc_scheme_handler.hpp"
 #include "platform/gtk/shell_scheme_handler.hpp"
+#include "platform/gtk/text_view_keys.hpp"
 #include "platform/gtk/web_data_store.hpp"
 
 namespace zarv::gtk {
@@ -54,6 +55,7 @@ void GtkPlatform::on_startup(GApplication* application, gpointer) {
   // The loop runs until the shell quits it, whether or not a window is open.
   g_application_hold(application);
   keep_debug_keys_for_pages();
+  keep_text_view_keys_for_pages();
   use_application_icon(application);
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/gtk/extra_mouse_buttons.hpp"
 #include "platform/gtk/menu_bar.hpp"
+#include "platform/gtk/page_focus.hpp"
+#include "platform/gtk/shift_tab_key.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "platform/gtk/web_view_policies.hpp"
 
@@ -29,6 +31,7 @@ GObjectPtr<WebKitSettings> web_view_settings(const app::WindowConfig& record) {
 
 GObjectPtr<WebKitUserContentManager> user_content(const std::vector<bridge::InitScript>& scripts) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  name_shift_tab_for_pages(content.get());
   for (const bridge::InitScript& script : scripts) {
     WebKitUserScript* user_script =
         webkit_user_script_new(script.text.c_str(),
@@ -98,6 +101,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
 
   attach_web_view_policies(web_view, window, plan.label, plan.window_origin, events);
   attach_extra_mouse_buttons(web_view);
+  keep_focus_in_page(web_view);
   if (test_hooks::adjust_web_view) test_hooks::adjust_web_view(web_view);
   native->destroy_handler_ =
       g_signal_connect(window, "destroy", G_CALLBACK(&GtkNativeWindow::on_destroy), native.get());

@@ -1,0 +1,107 @@
+import unittest
+
+from harness import ShellTestCase, wait_until
+
+MODIFIER_KEYS = {"Control", "Shift", "Alt", "Meta"}
+# Pressed after each key: it reaches the page only if the focus stayed in the page and nothing
+# opened over it to take the keys.
+MARK = "a"
+
+
+def key(xdotool, key, code, *modifiers):
+    """A key to press, and the keydown the page should see for it, once."""
+    return xdotool, {"key": key, "code": code, "ctrl": "ctrl" in modifiers,
+                     "shift": "shift" in modifiers, "alt": "alt" in modifiers}
+
+
+# The keys GtkTextView binds for itself, which reach the engine's hidden text view with every key
+# press, and its other keys that are not editing keys.
+TEXT_VIEW_KEYS = [
+    key("F7", "F7", "F7"),  # caret mode: it used to abort the program
+    key("ctrl+period", ".", "Period", "ctrl"),  # the emoji chooser
+    key("ctrl+semicolon", ";", "Semicolon", "ctrl"),
+    key("shift+F10", "F10", "F10", "shift"),  # the text view's own context menu
+    key("Menu", "ContextMenu", "ContextMenu"),
+    key("Insert", "Insert", "Insert"),
+    key("ctrl+z", "z", "KeyZ", "ctrl"),
+    key("ctrl+y", "y", "KeyY", "ctrl"),
+    key("ctrl+Tab", "Tab", "Tab", "ctrl"),
+    key("ctrl+shift+Tab", "Tab", "Tab", "ctrl", "shift"),
+]
+
+# The keys GtkWindow binds to moving and activating the focus.
+WINDOW_KEYS = [
+    key("Tab", "Tab", "Tab"),
+    key("shift+Tab", "Tab", "Tab", "shift"),
+    key("space", " ", "Space"),
+    key("Return", "Enter", "Enter"),
+    key("KP_Enter", "Enter", "NumpadEnter"),
+    key("Up", "ArrowUp", "ArrowUp"),
+    key("Down", "ArrowDown", "ArrowDown"),
+    key("Left", "ArrowLeft", "ArrowLeft"),
+    key("Right", "ArrowRight", "ArrowRight"),
+    key("Escape", "Escape", "Escape"),
+]
+
+
+class PageKeysTest(ShellTestCase):
+    """Real key presses into a page that reports every keydown: each key GTK or the engine would
+    keep for itself reaches the page once, as the key it is, and the page keeps the keyboard."""
+
+    # As in test_menu: GTK 4.8's X11 backend leaks small lists while it handles these key presses,
+    # in its stripped code, which no suppression can name.
+    check_leaks = False
+
+    def setUp(self):
+        super().setUp()
+        self.shell = self.start("--url", "keys.html")
+        self.server.report(where=lambda r: r["event"] == "load")
+        self.window = self.main_window()
+        self.display.run("xdotool", "windowactivate", "--sync", str(self.window))
+        self.next_seq = 0
+
+    def keydowns_to_mark(self):
+        """The keydowns of other than modifier keys that the page saw before the next mark."""
+        seen = {}
+
+        def mark_seen():
+            try:
+                report = self.server.report(timeout=0.2, where=lambda r: r["event"] == "keydown")
+            except AssertionError:
+                self.assertTrue(self.shell.running(), "the program ended:\n" + self.shell.stderr)
+                return None
+            seen[report["seq"]] = report
+            marks = [seq for seq, r in seen.items() if r["key"] == MARK and not r["ctrl"]]
+            if not marks or not all(seq in seen for seq in range(self.next_seq, marks[0])):
+                return None
+            return marks[0]
+
+        mark = wait_until(mark_seen, message="the key after it to reach the page")
+        self.next_seq = mark + 1
+        return [{name: seen[seq][name] for name in ("key", "code", "ctrl", "shift", "alt")}
+                for seq in sorted(seen) if seq < mark and seen[seq]["key"] not in MODIFIER_KEYS]
+
+    def windows_of_the_program(self):
+        found = self.display.run("xdotool", "search", "--onlyvisible", "--pid",
+                                 str(self.shell.process.pid))
+        return [int(line) for line in found.stdout.split()]
+
+    def check_keys(self, cases):
+        for xdotool, expected in cases:
+            with self.subTest(key=xdotool):
+                self.display.run("xdotool", "key", "--clearmodifiers", xdotool, MARK)
+                self.assertEqual(self.keydowns_to_mark(), [expected])
+                self.assertEqual(self.windows_of_the_program(), [self.window])
+                self.assertEqual(len(self.display.run("wmctrl", "-l").stdout.splitlines()), 1)
+        self.assertTrue(self.shell.running())
+        self.assertEqual(self.shell.stderr, "")
+
+    def test_the_keys_of_gtk_text_views_reach_the_page_and_open_nothing(self):
+        self.check_keys(TEXT_VIEW_KEYS)
+
+    def test_tab_shift_tab_and_the_window_keys_reach_the_page_and_leave_it_the_focus(self):
+        self.check_keys(WINDOW_KEYS)
+
+
+if __name__ == "__main__":
+    unittest.main()
