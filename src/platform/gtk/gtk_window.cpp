@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gtk/extra_mouse_buttons.hpp"
+#include "platform/gtk/outside_drops.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "platform/gtk/web_view_policies.hpp"
 #include "platform/gtk/menu_bar.hpp"
@@ -96,6 +97,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
 
   attach_web_view_policies(web_view, window, plan.label, plan.window_origin, events);
   attach_extra_mouse_buttons(web_view);
+  refuse_outside_drops(web_view);
   if (test_hooks::adjust_web_view) test_hooks::adjust_web_view(web_view);
   native->destroy_handler_ =
       g_signal_connect(window, "destroy", G_CALLBACK(&GtkNativeWindow::on_destroy), native.get());
