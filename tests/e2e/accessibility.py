@@ -10,9 +10,8 @@ import shutil
 import subprocess
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-# Debian's interpreter, which has the AT-SPI bindings, whatever python3 runs the tests.
-SYSTEM_PYTHON = "/usr/bin/python3"
+from harness import HERE, SYSTEM_PYTHON
+
 ACCESSIBILITY_SERVICE = "/usr/share/dbus-1/services/org.a11y.Bus.service"
 
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"

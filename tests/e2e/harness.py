@@ -18,6 +18,9 @@ from xserver import Display, wait_until  # noqa: F401 (the tests take both from 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
 SHELL = os.environ.get("ZARV_TEST_SHELL", "")
+# Debian's interpreter, which has the GTK and AT-SPI bindings (python3-gi), whatever python3 runs
+# the tests; the helper programs that need them run under it.
+SYSTEM_PYTHON = "/usr/bin/python3"
 # How long a program told to quit may take; a sanitizer build checks for leaks on the way out.
 QUIT_TIMEOUT = 30.0
 # What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print when they find a fault.

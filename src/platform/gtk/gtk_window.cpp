@@ -4,6 +4,7 @@
 
 #include "platform/gtk/extra_mouse_buttons.hpp"
 #include "platform/gtk/menu_bar.hpp"
+#include "platform/gtk/outside_drops.hpp"
 #include "platform/gtk/page_focus.hpp"
 #include "platform/gtk/shift_tab_key.hpp"
 #include "platform/gtk/test_hooks.hpp"
@@ -102,6 +103,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   attach_web_view_policies(web_view, window, plan.label, plan.window_origin, events);
   attach_extra_mouse_buttons(web_view);
   keep_focus_in_page(web_view);
+  if (record.drag_drop_enabled) refuse_outside_drops(web_view);
   if (test_hooks::adjust_web_view) test_hooks::adjust_web_view(web_view);
   native->destroy_handler_ =
       g_signal_connect(window, "destroy", G_CALLBACK(&GtkNativeWindow::on_destroy), native.get());
