@@ -72,7 +72,7 @@ class FloodTest(ShellTestCase):
 
 class HostileInputTest(ShellTestCase):
     def test_each_hostile_request_gets_its_error_and_the_shell_stays_well(self):
-        rounds = 3
+        rounds = 5
         shell, _ = self.load(("--url", f"reliability/hostile.html?rounds={rounds}",
                               "--expose-invoke-key"), page="/reliability/hostile.html")
         memory = []
@@ -82,9 +82,9 @@ class HostileInputTest(ShellTestCase):
         r = self.server.report(where=lambda r: r.get("event") == "hostile", timeout=120)
         print(f"\nUI process VmRSS after each round of 64 MB inputs: {memory} KiB", flush=True)
         # Each round sends three 64 MB inputs. The allocator keeps some freed memory, so the
-        # figures wander by a few tens of MB; a round that kept even one input would add 64 MB
-        # each time.
-        self.assertLess(memory[-1] - memory[0], 64 * 1024, memory)
+        # figures wander by up to about 90 MB on a loaded machine; a round that kept even one
+        # input would add 64 MB each time, 256 MB over the four rounds after the first.
+        self.assertLess(memory[-1] - memory[0], 2 * 64 * 1024, memory)
 
         UNSIGNED_32 = "must be an unsigned 32-bit number"
 
