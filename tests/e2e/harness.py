@@ -222,28 +222,24 @@ class ShellTestCase(unittest.TestCase):
 
     def page_origin_in_window(self, window):
         """Where the page area starts in the window: below anything the window shows above it."""
-        geometry = self.display.run("xdotool", "getwindowgeometry", str(window)).stdout
-        height = int(geometry.split("Geometry:")[1].split()[0].split("x")[1])
-        return height - self.page_height
+        return self.display.window_size(window)[1] - self.page_height
 
     def key(self, *keys, window=None):
         """Real key presses into a window (the main one unless given), made active first."""
-        window = window or self.main_window()
-        self.display.run("xdotool", "windowactivate", "--sync", str(window))
-        self.display.run("xdotool", "key", "--delay", "50", *keys)
+        self.display.activate(window or self.main_window())
+        self.display.key(*keys)
 
     def point_at(self, x, y):
         """Moves the real pointer to a point of the page (page coordinates) of the main window,
         made active first."""
         window = self.main_window()
-        self.display.run("xdotool", "windowactivate", "--sync", str(window))
-        top = self.page_origin_in_window(window)
-        self.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(y + top))
+        self.display.activate(window)
+        self.display.pointer_to(window, x, y + self.page_origin_in_window(window))
 
     def click(self, x, y, button=1):
         """A real click at a point of the page (page coordinates), into the active main window."""
         self.point_at(x, y)
-        self.display.run("xdotool", "click", str(button))
+        self.display.click(button)
 
     def load(self, shell_args=(), page="/", **kwargs):
         """Starts the shell on a page and waits for the page's load report."""

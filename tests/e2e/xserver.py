@@ -17,8 +17,29 @@ def wait_until(predicate, timeout=20.0, interval=0.05, message="condition"):
         time.sleep(interval)
 
 
+def private_env(env, home):
+    """A display's environment `env` for a program with its own home and XDG folders."""
+    env = dict(env)
+    env.update({
+        "HOME": home,
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "XDG_CACHE_HOME": os.path.join(home, "cache"),
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        # Without a session bus the accessibility bridges complain; users keep them on.
+        "GTK_A11Y": "none",
+        "WEBKIT_A11Y_BUS_ADDRESS": "",
+        # No session bus either, so settings that GTK saves (the file chooser's) stay in
+        # memory rather than failing to reach dconf.
+        "GSETTINGS_BACKEND": "memory",
+    })
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    return env
+
+
 class Display:
     """A private Xvfb, optionally with openbox managing its windows."""
+
+    kind = "x11"
 
     def __init__(self, window_manager=True, size="1920x1200"):
         read_fd, write_fd = os.pipe()
@@ -46,33 +67,77 @@ class Display:
 
     def program_env(self, home):
         """The environment of a program on this display with its own home and XDG folders."""
-        env = self.env()
-        env.update({
-            "HOME": home,
-            "XDG_DATA_HOME": os.path.join(home, "data"),
-            "XDG_CACHE_HOME": os.path.join(home, "cache"),
-            "XDG_CONFIG_HOME": os.path.join(home, "config"),
-            # Without a session bus the accessibility bridges complain; users keep them on.
-            "GTK_A11Y": "none",
-            "WEBKIT_A11Y_BUS_ADDRESS": "",
-            # No session bus either, so settings that GTK saves (the file chooser's) stay in
-            # memory rather than failing to reach dconf.
-            "GSETTINGS_BACKEND": "memory",
-        })
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        return env
+        return private_env(self.env(), home)
 
     def _wm_ready(self):
         result = subprocess.run(["wmctrl", "-m"], env=self.env(), capture_output=True, text=True)
         return result.returncode == 0 and "Openbox" in result.stdout
 
-    def run(self, *args):
-        return subprocess.run(list(args), env=self.env(), capture_output=True, text=True)
+    def run(self, *args, input=None):
+        return subprocess.run(list(args), env=self.env(), capture_output=True, text=True,
+                              input=input)
 
     def windows(self, title="ZARV Terminal"):
         """Ids of the visible windows whose title is exactly `title`."""
         result = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$")
         return [int(line) for line in result.stdout.split()]
+
+    def managed_windows(self):
+        """Titles of the windows the window manager manages."""
+        lines = self.run("wmctrl", "-l").stdout.splitlines()
+        return [line.split(None, 3)[3] if len(line.split(None, 3)) == 4 else "" for line in lines]
+
+    def geometry(self, window):
+        """Where the window is on the screen, and its size: (x, y, width, height)."""
+        shown = self.run("xdotool", "getwindowgeometry", str(window)).stdout
+        x, y = shown.split("Position:")[1].split()[0].split(",")
+        width, height = shown.split("Geometry:")[1].split()[0].split("x")
+        return int(x), int(y), int(width), int(height)
+
+    def window_size(self, window):
+        return self.geometry(window)[2:]
+
+    def resize(self, window, width, height):
+        self.run("xdotool", "windowsize", str(window), str(width), str(height))
+
+    def close_window(self, window):
+        """Asks the window to close, as its close button would."""
+        self.run("wmctrl", "-i", "-c", hex(window))
+
+    def activate(self, window):
+        self.run("xdotool", "windowactivate", "--sync", str(window))
+
+    def key(self, *combinations, delay=0.05):
+        """Real key presses into the focused window, each in xdotool's notation."""
+        self.run("xdotool", "key", "--clearmodifiers", "--delay", str(round(delay * 1000)),
+                 *combinations)
+
+    def pointer_to(self, window, x, y):
+        """Moves the pointer to a point of a window's content."""
+        self.run("xdotool", "mousemove", "--window", str(window), str(x), str(y))
+
+    def pointer_by(self, dx, dy):
+        self.run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+
+    def button(self, button, pressed):
+        self.run("xdotool", "mousedown" if pressed else "mouseup", str(button))
+
+    def click(self, button=1):
+        self.run("xdotool", "click", str(button))
+
+    def clipboard(self):
+        result = self.run("xclip", "-o", "-selection", "clipboard")
+        return result.stdout if result.returncode == 0 else None
+
+    def set_clipboard(self, text):
+        # xclip stays behind to serve the selection until the display goes away.
+        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
+                       env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env(), check=True,
+                       capture_output=True)
 
     def close(self):
         for process in (self.wm, self.xvfb):
