@@ -112,6 +112,10 @@ class Display:
         self.run("xdotool", "key", "--clearmodifiers", "--delay", str(round(delay * 1000)),
                  *combinations)
 
+    def type(self, text, delay=0.02):
+        """Types text into the focused window, key by key."""
+        self.run("xdotool", "type", "--delay", str(round(delay * 1000)), text)
+
     def pointer_to(self, window, x, y):
         """Moves the pointer to a point of a window's content."""
         self.run("xdotool", "mousemove", "--window", str(window), str(x), str(y))
