@@ -1,4 +1,5 @@
-"""Runs the real shell in a private X server against pages served by a local HTTP server."""
+"""Runs the real shell in a private display against pages served by a local HTTP server: an X
+server, or a Wayland compositor when ZARV_TEST_DISPLAY is "wayland"."""
 
 import http.server
 import json
@@ -13,7 +14,12 @@ import threading
 import time
 import unittest
 
-from xserver import Display, wait_until  # noqa: F401 (the tests take both from here)
+WAYLAND = os.environ.get("ZARV_TEST_DISPLAY") == "wayland"
+if WAYLAND:
+    from wayland import Display
+else:
+    from xserver import Display
+from xserver import wait_until  # noqa: F401 (the tests take it from here)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
@@ -143,6 +149,7 @@ class Shell:
 
     def __init__(self, display, frontend, *args, home=None, command=None,
                  check_leaks=True):
+        self.display = display
         self.home = home or tempfile.mkdtemp(prefix="zarv-home-")
         self._own_home = home is None
         env = display.program_env(self.home)
@@ -170,7 +177,7 @@ class Shell:
     def stderr(self):
         self._stderr.flush()
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
+            return self.display.without_session_noise(f.read())
 
     def close(self):
         """Ends the program as Quit would, so that a sanitizer build checks for leaks at exit; a

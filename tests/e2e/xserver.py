@@ -69,6 +69,11 @@ class Display:
         """The environment of a program on this display with its own home and XDG folders."""
         return private_env(self.env(), home)
 
+    def without_session_noise(self, stderr):
+        """A program's standard error less what the test session makes the engine print: nothing
+        under X11."""
+        return stderr
+
     def _wm_ready(self):
         result = subprocess.run(["wmctrl", "-m"], env=self.env(), capture_output=True, text=True)
         return result.returncode == 0 and "Openbox" in result.stdout
