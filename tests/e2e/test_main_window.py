@@ -1,7 +1,7 @@
 import time
 import unittest
 
-from harness import ShellTestCase, wait_until
+from harness import WAYLAND, ShellTestCase, wait_until
 
 
 class MainWindowTest(ShellTestCase):
@@ -51,6 +51,16 @@ class MainWindowTest(ShellTestCase):
         self.display.close_window(window)
         self.assertEqual(shell.wait(20), 0)
         self.assertEqual(shell.stderr, "")
+
+    @unittest.skipUnless(WAYLAND, "an X11 dock takes the icon from the window's _NET_WM_ICON, which "
+                         "the package test checks")
+    # Fails until the application id fix lands: without a session bus GTK names the toplevel
+    # after the program instead.
+    @unittest.expectedFailure
+    def test_the_toplevel_carries_the_application_id_that_docks_find_the_icon_by(self):
+        self.start()
+        self.server.report(where=lambda r: r["event"] == "load")
+        self.assertEqual(self.display.app_id(self.main_window()), "io.halvex.terminal")
 
     def test_with_no_window_to_create_the_program_runs_until_quit(self):
         shell = self.start("--no-windows")
