@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 
 from wayland_seat import Seat, combination_for
-from xserver import private_env, wait_until
+from xserver import private_env, stop, wait_until
 
 COMPOSITOR_USER = "zarv-wayland"
 CONFIG = """\
@@ -227,11 +227,6 @@ class Display:
     def close(self):
         if self.seat:
             self.seat.close()
-        self.sway.terminate()
-        try:
-            self.sway.wait(5)
-        except subprocess.TimeoutExpired:
-            self.sway.kill()
-            self.sway.wait()
+        stop(self.sway)
         self._log.close()
         shutil.rmtree(self.runtime_dir, ignore_errors=True)

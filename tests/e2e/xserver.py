@@ -17,6 +17,16 @@ def wait_until(predicate, timeout=20.0, interval=0.05, message="condition"):
         time.sleep(interval)
 
 
+def stop(process, timeout=5):
+    """Ends a display's server: asked first, then killed."""
+    process.terminate()
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def private_env(env, home):
     """A display's environment `env` for a program with its own home and XDG folders."""
     env = dict(env)
@@ -151,9 +161,4 @@ class Display:
     def close(self):
         for process in (self.wm, self.xvfb):
             if process:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+                stop(process)
