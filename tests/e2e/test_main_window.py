@@ -1,3 +1,6 @@
+import os
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -20,6 +23,22 @@ class MainWindowTest(ShellTestCase):
         load = self.server.report(where=lambda r: r["event"] == "load")
         self.assertEqual(load["page"], "/about.html")
         self.assertEqual(self.server.requests[0], ("GET", "/about.html"))
+
+    def screen_colour(self, x, y):
+        """The colour at a point of the screen, as a screenshot of the display shows it."""
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "screen.png")
+            self.display.screenshot(path)
+            return subprocess.run(["convert", path, "-format", f"%[pixel:p{{{x},{y}}}]", "info:"],
+                                  capture_output=True, text=True, check=True).stdout
+
+    def test_the_page_is_painted_in_the_window(self):
+        self.start("--url", "painted.html")
+        load = self.server.report(where=lambda r: r["event"] == "load")
+        x, y, width, height = self.display.geometry(self.main_window())
+        centre = (x + width // 2, y + height - load["height"] // 2)
+        wait_until(lambda: self.screen_colour(*centre) == "srgb(32,96,160)",
+                   message="the page's colour on the screen")
 
     def test_the_page_area_cannot_be_made_smaller_than_1024_by_680(self):
         self.start()
