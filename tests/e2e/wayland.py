@@ -3,12 +3,13 @@
 sway refuses to run as root, so a root test runs it as the unprivileged user that
 tools/install-deps creates, in a runtime folder of that user's; the program under test, run as
 root, reaches the compositor's socket there. Windows float at the size they ask for, as they would
-under a stacking window manager, and carry no border."""
+under a stacking window manager, and carry no border; sway draws with its software renderer, so no
+GPU is needed."""
 
 import json
 import os
-import re
 import pwd
+import re
 import shutil
 import subprocess
 import tempfile
@@ -88,9 +89,10 @@ class Display:
         return None
 
     def _socket_name(self):
-        path = self._listed("wayland-", ".lock")
-        return os.path.basename(path)[:-len(".lock")] if path and \
-            os.path.exists(path[:-len(".lock")]) else None
+        """The compositor's socket by name, once it is there beside its lock file."""
+        lock = self._listed("wayland-", ".lock")
+        socket = lock and lock[:-len(".lock")]
+        return os.path.basename(socket) if socket and os.path.exists(socket) else None
 
     def _outputs_ready(self):
         result = self.run("swaymsg", "-r", "-t", "get_outputs")
@@ -118,9 +120,8 @@ class Display:
         print."""
         return NO_BUS_WARNING.sub("", stderr)
 
-    def run(self, *args, input=None):
-        return subprocess.run(list(args), env=self.env(), capture_output=True, text=True,
-                              input=input)
+    def run(self, *args):
+        return subprocess.run(list(args), env=self.env(), capture_output=True, text=True)
 
     # ---- windows -------------------------------------------------------------------------------
 

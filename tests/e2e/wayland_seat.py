@@ -1,10 +1,10 @@
 """A virtual keyboard and a virtual pointer on a Wayland compositor's seat, for the whole of a test.
 
-One client keeps both devices for as long as the display runs: a device added just before its
-first key can reach the compositor before the program under test has bound the seat's keyboard,
-and that key is lost. The client speaks the Wayland wire protocol itself (it needs four requests of
-two unstable protocols, which no Debian tool offers as a library), and sends keys as a keyboard
-with the US layout sends them: evdev key codes, and the modifiers held while a key goes down."""
+A keyboard added just before its first key (as a tool that adds one per call does) can reach the
+compositor before the program under test has bound the seat's keyboard, and that key is lost; so
+one client keeps both devices for as long as the display runs. It speaks the Wayland wire protocol
+itself, a handful of requests, and sends keys as a US keyboard sends them: evdev key codes, with
+the modifiers held while a key goes down."""
 
 import array
 import os

@@ -88,9 +88,8 @@ class Display:
         result = subprocess.run(["wmctrl", "-m"], env=self.env(), capture_output=True, text=True)
         return result.returncode == 0 and "Openbox" in result.stdout
 
-    def run(self, *args, input=None):
-        return subprocess.run(list(args), env=self.env(), capture_output=True, text=True,
-                              input=input)
+    def run(self, *args):
+        return subprocess.run(list(args), env=self.env(), capture_output=True, text=True)
 
     def windows(self, title="ZARV Terminal"):
         """Ids of the visible windows whose title is exactly `title`."""
