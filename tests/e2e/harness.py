@@ -248,6 +248,14 @@ class ShellTestCase(unittest.TestCase):
         self.point_at(x, y)
         self.display.click(button)
 
+    def screen_colour(self, x, y):
+        """The colour at a point of the screen, as a screenshot of the display shows it."""
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "screen.png")
+            self.display.screenshot(path)
+            return subprocess.run(["convert", path, "-format", f"%[pixel:p{{{x},{y}}}]", "info:"],
+                                  capture_output=True, text=True, check=True).stdout
+
     def load(self, shell_args=(), page="/", **kwargs):
         """Starts the shell on a page and waits for the page's load report."""
         shell = self.start(*shell_args, **kwargs)

@@ -1,6 +1,3 @@
-import os
-import subprocess
-import tempfile
 import time
 import unittest
 
@@ -23,14 +20,6 @@ class MainWindowTest(ShellTestCase):
         load = self.server.report(where=lambda r: r["event"] == "load")
         self.assertEqual(load["page"], "/about.html")
         self.assertEqual(self.server.requests[0], ("GET", "/about.html"))
-
-    def screen_colour(self, x, y):
-        """The colour at a point of the screen, as a screenshot of the display shows it."""
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "screen.png")
-            self.display.screenshot(path)
-            return subprocess.run(["convert", path, "-format", f"%[pixel:p{{{x},{y}}}]", "info:"],
-                                  capture_output=True, text=True, check=True).stdout
 
     def test_the_page_is_painted_in_the_window(self):
         self.start("--url", "painted.html")

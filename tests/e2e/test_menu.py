@@ -99,10 +99,14 @@ class MenuBarTest(ShellTestCase):
         self.server.report(where=lambda r: r["event"] == "load")
         window = self.main_window()
         requests = len(self.server.requests)
-        # The application menu is the bar's first entry; About is its first item.
+        # The application menu is the bar's first entry; About is its first item, over the page
+        # until the menu opens.
+        left, top, _, _ = self.display.geometry(window)
+        page = self.screen_colour(left + 60, top + 45)
         self.display.pointer_to(window, 40, 12)
         self.display.click()
-        time.sleep(0.5)
+        wait_until(lambda: self.screen_colour(left + 60, top + 45) != page,
+                   message="the application menu")
         self.display.pointer_to(window, 60, 45)
         self.display.click()
         wait_until(lambda: self.display.windows("About ZARV Terminal"), message="the About dialog")
