@@ -50,8 +50,6 @@ class Display:
     """A headless sway with one output, a virtual keyboard and a virtual pointer. It always
     manages its windows, so `window_manager` changes nothing."""
 
-    kind = "wayland"
-
     def __init__(self, window_manager=True, size="1920x1200"):
         self.size = tuple(map(int, size.split("x")))
         user, become = _compositor_user()

@@ -49,8 +49,6 @@ def private_env(env, home):
 class Display:
     """A private Xvfb, optionally with openbox managing its windows."""
 
-    kind = "x11"
-
     def __init__(self, window_manager=True, size="1920x1200"):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
