@@ -249,12 +249,13 @@ class ShellTestCase(unittest.TestCase):
         self.display.click(button)
 
     def screen_colour(self, x, y):
-        """The colour at a point of the screen, as a screenshot of the display shows it."""
+        """The colour (red, green, blue) at a point of the screen, as a screenshot of the display
+        shows it."""
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "screen.png")
             self.display.screenshot(path)
-            return subprocess.run(["convert", path, "-format", f"%[pixel:p{{{x},{y}}}]", "info:"],
-                                  capture_output=True, text=True, check=True).stdout
+            return tuple(subprocess.run(["convert", path, "-crop", f"1x1+{x}+{y}", "-depth", "8",
+                                         "rgb:-"], capture_output=True, check=True).stdout)
 
     def load(self, shell_args=(), page="/", **kwargs):
         """Starts the shell on a page and waits for the page's load report."""

@@ -26,7 +26,7 @@ class MainWindowTest(ShellTestCase):
         load = self.server.report(where=lambda r: r["event"] == "load")
         x, y, width, height = self.display.geometry(self.main_window())
         centre = (x + width // 2, y + height - load["height"] // 2)
-        wait_until(lambda: self.screen_colour(*centre) == "srgb(32,96,160)",
+        wait_until(lambda: self.screen_colour(*centre) == (32, 96, 160),
                    message="the page's colour on the screen")
 
     def test_the_page_area_cannot_be_made_smaller_than_1024_by_680(self):

@@ -99,15 +99,20 @@ class MenuBarTest(ShellTestCase):
         self.server.report(where=lambda r: r["event"] == "load")
         window = self.main_window()
         requests = len(self.server.requests)
-        # The application menu is the bar's first entry; About is its first item, over the page
-        # until the menu opens.
+        # The application menu is the bar's first entry; About is its first item. The menu shows
+        # the item under the pointer on a shaded row, whose right-hand part lies over an empty
+        # part of the white page.
         left, top, _, _ = self.display.geometry(window)
-        page = self.screen_colour(left + 60, top + 45)
+        row, white = (left + 230, top + 45), (255, 255, 255)
+        wait_until(lambda: self.screen_colour(*row) == white, message="the page on the screen")
         self.display.pointer_to(window, 40, 12)
         self.display.click()
-        wait_until(lambda: self.screen_colour(left + 60, top + 45) != page,
-                   message="the application menu")
-        self.display.pointer_to(window, 60, 45)
+
+        def about_under_the_pointer():
+            self.display.pointer_to(window, 60, 45)
+            return self.screen_colour(*row) != white
+
+        wait_until(about_under_the_pointer, message="the About item under the pointer")
         self.display.click()
         wait_until(lambda: self.display.windows("About ZARV Terminal"), message="the About dialog")
         self.assertEqual(len(self.server.requests), requests)

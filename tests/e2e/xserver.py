@@ -100,11 +100,12 @@ class Display:
         return [line.split(None, 3)[3] if len(line.split(None, 3)) == 4 else "" for line in lines]
 
     def geometry(self, window):
-        """Where the window is on the screen, and its size: (x, y, width, height)."""
-        shown = self.run("xdotool", "getwindowgeometry", str(window)).stdout
-        x, y = shown.split("Position:")[1].split()[0].split(",")
-        width, height = shown.split("Geometry:")[1].split()[0].split("x")
-        return int(x), int(y), int(width), int(height)
+        """Where the window is on the screen, and its size: (x, y, width, height). (xdotool's
+        position of a window that the window manager has framed is off by the frame.)"""
+        shown = dict(line.strip().split(": ", 1) for line in
+                     self.run("xwininfo", "-id", str(window)).stdout.splitlines() if ": " in line)
+        return tuple(int(shown[name]) for name in ("Absolute upper-left X",
+                                                   "Absolute upper-left Y", "Width", "Height"))
 
     def window_size(self, window):
         return self.geometry(window)[2:]
