@@ -1,4 +1,5 @@
-"""Runs the real shell in a private X server against pages served by a local HTTP server."""
+"""Runs the real shell in a private display against pages served by a local HTTP server: an X
+server, or a Wayland compositor when ZARV_TEST_DISPLAY is "wayland"."""
 
 import http.server
 import json
@@ -13,7 +14,12 @@ import threading
 import time
 import unittest
 
-from xserver import Display, wait_until  # noqa: F401 (the tests take both from here)
+WAYLAND = os.environ.get("ZARV_TEST_DISPLAY") == "wayland"
+if WAYLAND:
+    from wayland import Display
+else:
+    from xserver import Display
+from xserver import wait_until  # noqa: F401 (the tests take it from here)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
@@ -146,6 +152,7 @@ class Shell:
 
     def __init__(self, display, frontend, *args, home=None, command=None,
                  check_leaks=True, bus=None, environment=None):
+        self.display = display
         self.home = home or tempfile.mkdtemp(prefix="zarv-home-")
         self._own_home = home is None
         env = display.program_env(self.home, bus=bus.address if bus else None)
@@ -179,7 +186,7 @@ class Shell:
     def stderr(self):
         self._stderr.flush()
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
+            return self.display.without_session_noise(f.read())
 
     def close(self):
         """Ends the program as Quit would, so that a sanitizer build checks for leaks at exit; a
@@ -254,28 +261,33 @@ class ShellTestCase(unittest.TestCase):
 
     def page_origin_in_window(self, window):
         """Where the page area starts in the window: below anything the window shows above it."""
-        geometry = self.display.run("xdotool", "getwindowgeometry", str(window)).stdout
-        height = int(geometry.split("Geometry:")[1].split()[0].split("x")[1])
-        return height - self.page_height
+        return self.display.window_size(window)[1] - self.page_height
 
     def key(self, *keys, window=None):
         """Real key presses into a window (the main one unless given), made active first."""
-        window = window or self.main_window()
-        self.display.run("xdotool", "windowactivate", "--sync", str(window))
-        self.display.run("xdotool", "key", "--delay", "50", *keys)
+        self.display.activate(window or self.main_window())
+        self.display.key(*keys)
 
     def point_at(self, x, y):
         """Moves the real pointer to a point of the page (page coordinates) of the main window,
         made active first."""
         window = self.main_window()
-        self.display.run("xdotool", "windowactivate", "--sync", str(window))
-        top = self.page_origin_in_window(window)
-        self.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(y + top))
+        self.display.activate(window)
+        self.display.pointer_to(window, x, y + self.page_origin_in_window(window))
 
     def click(self, x, y, button=1):
         """A real click at a point of the page (page coordinates), into the active main window."""
         self.point_at(x, y)
-        self.display.run("xdotool", "click", str(button))
+        self.display.click(button)
+
+    def screen_colour(self, x, y):
+        """The colour (red, green, blue) at a point of the screen, as a screenshot of the display
+        shows it."""
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "screen.png")
+            self.display.screenshot(path)
+            return tuple(subprocess.run(["convert", path, "-crop", f"1x1+{x}+{y}", "-depth", "8",
+                                         "rgb:-"], capture_output=True, check=True).stdout)
 
     def session_bus(self):
         """A session bus of this test's own."""

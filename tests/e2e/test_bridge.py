@@ -85,14 +85,6 @@ class BridgeTest(ShellTestCase):
     def port_messages(self):
         return [dict(json.loads(r["message"]), url=r["url"]) for r in self.records("port")]
 
-    def managed_windows(self):
-        """Titles of the windows the window manager manages."""
-        lines = self.display.run("wmctrl", "-l").stdout.splitlines()
-        return [line.split(None, 3)[3] if len(line.split(None, 3)) == 4 else "" for line in lines]
-
-    def geometry(self, window):
-        return self.display.run("xdotool", "getwindowgeometry", str(window)).stdout
-
     # ---- tests ---------------------------------------------------------------------------------
 
     def test_refusals_and_print_leave_the_window_as_it_is(self):
@@ -107,8 +99,8 @@ class BridgeTest(ShellTestCase):
         self.assertEqual(len(self.display.windows()), 1)
         for title in ("x", "invoke answers"):
             self.assertEqual(self.display.windows(title), [])
-        self.assertTrue(holds_for(lambda: self.managed_windows() == ["ZARV Terminal"], 2.0),
-                        self.managed_windows())
+        self.assertTrue(holds_for(lambda: self.display.managed_windows() == ["ZARV Terminal"], 2.0),
+                        self.display.managed_windows())
         self.assertEqual(shell.stderr, "")
 
     def test_bridge_members_with_and_without_the_prototype_freeze(self):
@@ -280,7 +272,7 @@ class BridgeTest(ShellTestCase):
         point = {id: (round(p["x"] * scale), round(p["y"] * scale))
                  for id, p in layout["layout"].items()}
         window = self.main_window()
-        before = self.geometry(window)
+        before = self.display.geometry(window)
 
         dragging = "plugin:window|start_dragging"
         maximise = "plugin:window|internal_toggle_maximize"
@@ -300,12 +292,17 @@ class BridgeTest(ShellTestCase):
         x, y = point["double"]
         self.point_at(x, y)
         time.sleep(DOUBLE_CLICK_PAUSE)
-        self.display.run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+        self.display.click()
+        time.sleep(0.08)
+        self.display.click()
         wait_until(lambda: count(maximise) == 1, message="the maximise request")
         self.point_at(x - 40, y)
         time.sleep(DOUBLE_CLICK_PAUSE)
-        self.display.run("xdotool", "click", "1", "sleep", "0.08", "mousedown", "1",
-                         "mousemove_relative", "--", "5", "0", "mouseup", "1")
+        self.display.click()
+        time.sleep(0.08)
+        self.display.button(1, True)
+        self.display.pointer_by(5, 0)
+        self.display.button(1, False)
         self.click(*point["done"])
         real = self.server.report(where=lambda r: r.get("phase") == "real")
 
@@ -340,7 +337,7 @@ class BridgeTest(ShellTestCase):
             self.assertEqual(active[id], id)
         self.assertNotEqual(active["marked-button"], "marked-button")
 
-        self.assertEqual(self.geometry(window), before)
+        self.assertEqual(self.display.geometry(window), before)
         self.assertEqual(shell.stderr, "")
 
     def test_zoom_hotkeys_only_in_a_web_view_built_with_them(self):

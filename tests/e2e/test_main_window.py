@@ -16,11 +16,11 @@ class MainWindowTest(ShellTestCase):
         self.assertTrue(shell.running())
 
     def test_the_window_carries_the_application_id_without_a_session_bus(self):
+        # Docks find the desktop entry and its icon by it: the toplevel's app_id under Wayland,
+        # the window's class under X11.
         self.start()
         self.server.report(where=lambda r: r["event"] == "load")
-        # Docks and window managers match the window to the desktop entry by its class.
-        wm_class = self.display.run("xprop", "-id", str(self.main_window()), "WM_CLASS").stdout
-        self.assertIn('"io.halvex.terminal"', wm_class)
+        self.assertEqual(self.display.app_id(self.main_window()), "io.halvex.terminal")
 
     def test_an_app_path_loads_that_page_of_the_frontend(self):
         self.start("--url", "about.html")
@@ -28,30 +28,34 @@ class MainWindowTest(ShellTestCase):
         self.assertEqual(load["page"], "/about.html")
         self.assertEqual(self.server.requests[0], ("GET", "/about.html"))
 
-    def window_size(self, window):
-        size = self.display.run("xdotool", "getwindowgeometry", str(window)).stdout
-        return tuple(map(int, size.split("Geometry:")[1].split()[0].split("x")))
+    def test_the_page_is_painted_in_the_window(self):
+        self.start("--url", "painted.html")
+        load = self.server.report(where=lambda r: r["event"] == "load")
+        x, y, width, height = self.display.geometry(self.main_window())
+        centre = (x + width // 2, y + height - load["height"] // 2)
+        wait_until(lambda: self.screen_colour(*centre) == (32, 96, 160),
+                   message="the page's colour on the screen")
 
     def test_the_page_area_cannot_be_made_smaller_than_1024_by_680(self):
         self.start()
         load = self.server.report(where=lambda r: r["event"] == "load")
         window = self.main_window()
         # The window holds the menu bar above the page area.
-        width, height = self.window_size(window)
+        width, height = self.display.window_size(window)
         self.assertEqual(width, load["width"])
         bar = height - load["height"]
         self.assertGreater(bar, 0)
 
-        self.display.run("xdotool", "windowsize", str(window), "1200", str(800 + bar))
+        self.display.resize(window, 1200, 800 + bar)
         grown = self.server.report(where=lambda r: r["event"] == "resize" and r["width"] == 1200)
         self.assertEqual(grown["height"], 800)
 
-        self.display.run("xdotool", "windowsize", str(window), "600", "400")
+        self.display.resize(window, 600, 400)
         time.sleep(1.0)
-        width, height = self.window_size(window)
+        width, height = self.display.window_size(window)
         self.assertGreaterEqual(width, 1024)
         self.assertGreaterEqual(height, 680 + bar)
-        self.display.run("xdotool", "windowsize", str(window), "1024", str(680 + bar))
+        self.display.resize(window, 1024, 680 + bar)
         smallest = self.server.report(where=lambda r: r["event"] == "resize" and r["width"] == 1024)
         self.assertEqual(smallest["height"], 680)
 
@@ -59,7 +63,7 @@ class MainWindowTest(ShellTestCase):
         shell = self.start()
         self.server.report(where=lambda r: r["event"] == "load")
         window = self.main_window()
-        self.display.run("wmctrl", "-i", "-c", hex(window))
+        self.display.close_window(window)
         self.assertEqual(shell.wait(20), 0)
         self.assertEqual(shell.stderr, "")
 

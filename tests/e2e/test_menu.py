@@ -1,9 +1,8 @@
-import subprocess
 import time
 import unittest
 
 from accessibility import AccessibleBus, menu_entries, nodes
-from harness import ShellTestCase, wait_until
+from harness import WAYLAND, ShellTestCase, wait_until
 
 SCREEN = (1920, 1200)
 
@@ -24,21 +23,11 @@ class MenuKeysTest(ShellTestCase):
         shell = self.start("--url", page)
         load = self.server.report(where=lambda r: r["event"] == "load")
         window = self.main_window()
-        self.display.run("xdotool", "windowactivate", "--sync", str(window))
+        self.display.activate(window)
         return shell, load, window
 
     def press(self, keys):
-        self.display.run("xdotool", "key", "--clearmodifiers", keys)
-
-    def clipboard(self):
-        result = self.display.run("xclip", "-o", "-selection", "clipboard")
-        return result.stdout if result.returncode == 0 else None
-
-    def set_clipboard(self, text):
-        # xclip stays behind to serve the selection until the display goes away.
-        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
-                       env=self.display.env(), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True)
+        self.display.key(keys)
 
     def test_ctrl_shift_q_quits_with_status_0_and_nothing_on_stderr(self):
         shell, _, _ = self.start_page()
@@ -62,12 +51,13 @@ class MenuKeysTest(ShellTestCase):
         _, load, _ = self.start_page()
         self.assertEqual(load["selection"], "copied-by-the-menu 42")
         self.press("ctrl+shift+c")
-        wait_until(lambda: self.clipboard() == "copied-by-the-menu 42", message="the clipboard")
+        wait_until(lambda: self.display.clipboard() == "copied-by-the-menu 42",
+                   message="the clipboard")
 
     def test_ctrl_shift_v_pastes_into_the_focused_input(self):
         _, load, _ = self.start_page("paste.html")
         self.assertTrue(load["focused"])
-        self.set_clipboard("pasted by the menu")
+        self.display.set_clipboard("pasted by the menu")
         self.press("ctrl+shift+v")
         typed = self.server.report(where=lambda r: r["event"] == "input")
         self.assertEqual(typed["value"], "pasted by the menu")
@@ -97,7 +87,7 @@ class MenuKeysTest(ShellTestCase):
                 self.press(f"ctrl+shift+{key.lower()}")
                 self.server.report(where=is_keydown(key, shift=True))
         time.sleep(1.0)
-        listed = self.display.run("wmctrl", "-l").stdout.splitlines()
+        listed = self.display.managed_windows()
         self.assertEqual(len(listed), 1, listed)
         self.assertTrue(shell.running())
         self.assertEqual(shell.stderr, "")
@@ -110,16 +100,28 @@ class MenuBarTest(ShellTestCase):
         self.server.report(where=lambda r: r["event"] == "load")
         window = self.main_window()
         requests = len(self.server.requests)
-        # The application menu is the bar's first entry; About is its first item.
-        self.display.run("xdotool", "mousemove", "--window", str(window), "40", "12", "click", "1")
-        time.sleep(0.5)
-        self.display.run("xdotool", "mousemove", "--window", str(window), "60", "45", "click", "1")
+        # The application menu is the bar's first entry; About is its first item. The menu shows
+        # the item under the pointer on a shaded row, whose right-hand part lies over an empty
+        # part of the white page.
+        left, top, _, _ = self.display.geometry(window)
+        row, white = (left + 230, top + 45), (255, 255, 255)
+        wait_until(lambda: self.screen_colour(*row) == white, message="the page on the screen")
+        self.display.pointer_to(window, 40, 12)
+        self.display.click()
+
+        def about_under_the_pointer():
+            self.display.pointer_to(window, 60, 45)
+            return self.screen_colour(*row) != white
+
+        wait_until(about_under_the_pointer, message="the About item under the pointer")
+        self.display.click()
         wait_until(lambda: self.display.windows("About ZARV Terminal"), message="the About dialog")
         self.assertEqual(len(self.server.requests), requests)
         self.assertTrue(shell.running())
         self.assertEqual(shell.stderr, "")
 
 
+@unittest.skipIf(WAYLAND, "its menus are opened with X11 input (xdotool) for now")
 class OfferedMenusTest(ShellTestCase):
     """The menus as the user is offered them, read over AT-SPI on a private session bus."""
 

@@ -11,11 +11,7 @@ class ExtraMouseButtonsTest(ShellTestCase):
                                   and r.get("phase") == "load" and r.get("n") == n)
 
     def press(self, button, x=200, y=300):
-        window = self.main_window()
-        top = self.page_origin_in_window(window)
-        self.display.run("xdotool", "windowactivate", "--sync", str(window))
-        self.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(y + top))
-        self.display.run("xdotool", "click", str(button))
+        self.click(x, y, button)
 
     def test_back_and_forward_buttons_walk_the_history(self):
         self.start("--url", PAGE + "?n=1")

@@ -5,7 +5,7 @@ import tempfile
 import shutil
 import unittest
 
-from harness import ShellTestCase, wait_until
+from harness import WAYLAND, ShellTestCase, wait_until
 
 STORE = ("--url", "instance/store.html")
 
@@ -25,28 +25,32 @@ class SingleInstanceTest(ShellTestCase):
     def window_state(self, window):
         return self.display.run("xprop", "-id", str(window), "_NET_WM_STATE").stdout
 
-    def active_window(self):
-        active = self.display.run("xdotool", "getactivewindow").stdout.strip()
-        return int(active) if active else None
-
-    def test_a_second_launch_on_the_bus_presents_the_first_window_and_ends_with_0(self):
+    def test_a_second_launch_on_the_bus_brings_the_first_window_forward_and_ends_with_0(self):
         bus, home = self.session_bus(), self.make_home()
         first = self.start(home=home, bus=bus)
         self.server.report(where=lambda r: r["event"] == "load")
         window = self.main_window()
-        self.assertIn('"io.halvex.terminal"', self.display.run(
-            "xprop", "-id", str(window), "_GTK_APPLICATION_ID").stdout)
-        self.display.run("xdotool", "windowminimize", "--sync", str(window))
-        wait_until(lambda: "_NET_WM_STATE_HIDDEN" in self.window_state(window),
-                   message="the window to be minimised")
+        self.assertEqual(self.display.app_id(window), "io.halvex.terminal")
+        # Another program's window takes the focus: a run of its own, on no bus and other data.
+        self.start("--url", "about.html")
+        self.server.report(where=lambda r: r["event"] == "load" and r["page"] == "/about.html")
+        other = wait_until(lambda: [w for w in self.display.windows() if w != window],
+                           message="the other program's window")[0]
+        self.display.activate(other)
+        if not WAYLAND:  # sway has no minimised windows
+            self.display.run("xdotool", "windowminimize", "--sync", str(window))
+            wait_until(lambda: "_NET_WM_STATE_HIDDEN" in self.window_state(window),
+                       message="the window to be minimised")
 
-        second = self.start(home=home, bus=bus)
+        # Started as the desktop's launcher starts it: the window it brings forward may take the
+        # focus from the other program's.
+        second = self.start(home=home, bus=bus, environment=self.display.launch_environment())
         self.assertEqual(second.wait(20), 0)
         self.assertEqual(second.stderr, "")
-        wait_until(lambda: "_NET_WM_STATE_HIDDEN" not in self.window_state(window),
-                   message="the first window to come back")
-        wait_until(lambda: self.active_window() == window, message="the first window to be active")
-        self.assertEqual(self.display.windows(), [window])
+        wait_until(lambda: self.display.focused(window), message="the first window to be focused")
+        if not WAYLAND:
+            self.assertNotIn("_NET_WM_STATE_HIDDEN", self.window_state(window))
+        self.assertEqual(sorted(self.display.windows()), sorted([window, other]))
         self.assertTrue(first.running())
         self.assertEqual(first.stderr, "")
 
@@ -90,7 +94,7 @@ class SingleInstanceTest(ShellTestCase):
         self.assertEqual(self.display.windows(), [window])
 
         # The first still answers: closing its window ends it as usual.
-        self.display.run("wmctrl", "-i", "-c", hex(window))
+        self.display.close_window(window)
         self.assertEqual(first.wait(20), 0)
         self.assertEqual(first.stderr, "")
 

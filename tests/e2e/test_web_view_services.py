@@ -32,8 +32,7 @@ class NavigationTest(ShellTestCase):
                          "null")
         time.sleep(0.5)
         self.assertFalse([p for p in self.server.paths() if p.startswith("/never-")])
-        self.assertEqual(len(self.display.run("xdotool", "search", "--onlyvisible", "--name", ".")
-                             .stdout.split()), 1)
+        self.assertEqual(len(self.display.managed_windows()), 1)
 
     def test_downloads_save_nothing_and_the_page_stays(self):
         self.server.route("/file.bin", b"\0" * 64, {"Content-Type": "application/octet-stream"})
@@ -60,8 +59,7 @@ class ServicesTest(ShellTestCase):
         answers = self.server.report(where=lambda r: r.get("event") == "dialogs")
         self.assertEqual((answers["alert"], answers["confirm"], answers["prompt"]),
                          ("undefined", False, None))
-        self.assertEqual(len(self.display.run("xdotool", "search", "--onlyvisible", "--name", ".")
-                             .stdout.split()), 1)
+        self.assertEqual(len(self.display.managed_windows()), 1)
 
     def test_file_inputs_use_the_file_chooser(self):
         # GTK 4.8's file chooser leaks from its own asynchronous work (tree paths, file infos,
@@ -92,9 +90,9 @@ class ServicesTest(ShellTestCase):
             except AssertionError:
                 if attempt == 2:
                     raise
-        self.display.run("xdotool", "windowactivate", "--sync", str(dialog[0]))
+        self.display.activate(dialog[0])
         time.sleep(0.5)
-        self.display.run("xdotool", "type", "--delay", "20", chosen)
+        self.display.type(chosen)
         time.sleep(0.5)
         self.key("Return", window=dialog[0])
         files = self.server.report(where=lambda r: r.get("event") in ("cancel", "files"))
@@ -123,6 +121,8 @@ class ServicesTest(ShellTestCase):
         # engine's user agent unless the record sets one.
         self.load(page("scheme.html"), page="/services/scheme.html")
         self.assertEqual(len(self.display.windows()), 1)
+        # The page listens for keys from its report of the scheme's answers on.
+        self.server.report(where=lambda r: r.get("event") == "scheme")
         self.key("Tab")
         self.assertEqual(self.server.report(where=lambda r: r.get("event") == "focus")["active"],
                          "first")

@@ -1,0 +1,213 @@
+"""A virtual keyboard and a virtual pointer on a Wayland compositor's seat, for the whole of a test.
+
+A keyboard added just before its first key (as a tool that adds one per call does) can reach the
+compositor before the program under test has bound the seat's keyboard, and that key is lost; so
+one client keeps both devices for as long as the display runs. It speaks the Wayland wire protocol
+itself, a handful of requests, and sends keys as a US keyboard sends them: evdev key codes, with
+the modifiers held while a key goes down."""
+
+import array
+import os
+import socket
+import struct
+import time
+
+BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111, 8: 0x113, 9: 0x114}  # X's numbers -> evdev's codes
+
+# The compositor compiles this, with its includes, into the keymap that the programs receive.
+KEYMAP = b"""xkb_keymap {
+  xkb_keycodes { include "evdev+aliases(qwerty)" };
+  xkb_types { include "complete" };
+  xkb_compat { include "complete" };
+  xkb_symbols { include "pc+us+inet(evdev)" };
+};
+\0"""
+
+# xkb's real modifiers (Shift, Control, Mod1, Mod4), as the keymap above defines them.
+MODIFIERS = {"shift": (42, 1 << 0), "ctrl": (29, 1 << 2), "alt": (56, 1 << 3),
+             "super": (125, 1 << 6)}
+
+_KEYS = {
+    **{c: code for code, row in ((16, "qwertyuiop"), (30, "asdfghjkl"), (44, "zxcvbnm"))
+       for code, c in enumerate(row, code)},
+    **{str(n): 1 + n for n in range(1, 10)}, "0": 11,
+    **{f"F{n}": 58 + n for n in range(1, 11)}, "F11": 87, "F12": 88,
+    "Escape": 1, "minus": 12, "equal": 13, "BackSpace": 14, "Tab": 15, "bracketleft": 26,
+    "bracketright": 27, "Return": 28, "semicolon": 39, "apostrophe": 40, "grave": 41,
+    "backslash": 43, "comma": 51, "period": 52, "slash": 53, "space": 57, "Home": 102, "Up": 103,
+    "Prior": 104, "Left": 105, "Right": 106, "End": 107, "Down": 108, "Next": 109,
+    "Insert": 110, "Delete": 111,
+}
+
+
+# Characters that are another key's shifted level on the US layout.
+_SHIFTED = {"_": "minus", "+": "equal", ":": "semicolon", '"': "apostrophe", "~": "grave",
+            "|": "backslash", "<": "comma", ">": "period", "?": "slash", "{": "bracketleft",
+            "}": "bracketright", **dict(zip("!@#$%^&*()", "1234567890"))}
+_PLAIN = {"-": "minus", "=": "equal", ";": "semicolon", "'": "apostrophe", "`": "grave",
+          "\\": "backslash", ",": "comma", ".": "period", "/": "slash", "[": "bracketleft",
+          "]": "bracketright", " ": "space", "\n": "Return", "\t": "Tab"}
+
+
+def combination_for(char):
+    """The key combination that types `char` on the US layout."""
+    if char in _SHIFTED:
+        return "shift+" + _SHIFTED[char]
+    if char.isupper():
+        return "shift+" + char.lower()
+    return _PLAIN.get(char, char)
+
+
+def key_code(name):
+    """The evdev code of a key named as xdotool names it ("q", "Q", "F11", "period")."""
+    code = _KEYS.get(name, _KEYS.get(name.lower()))
+    if code is None:
+        raise ValueError(f"no key {name!r} on the virtual keyboard")
+    return code
+
+
+def _string(text):
+    data = text.encode() + b"\0"
+    return struct.pack("=I", len(data)) + data + b"\0" * (-len(data) % 4)
+
+
+class Seat:
+    """Connects to the compositor at `socket_path` and adds both devices to its first seat."""
+
+    def __init__(self, socket_path):
+        self._socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._socket.connect(socket_path)
+        self._buffer = b""
+        self._next_id = 2  # 1 is wl_display
+        self._done = set()
+        self._tokens = {}  # activation tokens asked for: object id -> the token, once done
+        self._globals = {}
+        registry = self._new_id()
+        self._send(1, 1, struct.pack("=I", registry))  # wl_display.get_registry
+        self._registry = registry
+        self.sync()
+        seat = self._bind("wl_seat", 1)
+        keyboards = self._bind("zwp_virtual_keyboard_manager_v1", 1)
+        pointers = self._bind("zwlr_virtual_pointer_manager_v1", 1)
+        self._keyboard = self._new_id()
+        self._send(keyboards, 0, struct.pack("=II", seat, self._keyboard))
+        keymap = os.memfd_create("keymap")
+        os.write(keymap, KEYMAP)
+        self._send(self._keyboard, 0, struct.pack("=II", 1, len(KEYMAP)), fds=[keymap])
+        os.close(keymap)
+        self._pointer = self._new_id()
+        self._send(pointers, 0, struct.pack("=II", seat, self._pointer))
+        self._held = 0
+        self.sync()
+
+    def _new_id(self):
+        self._next_id += 1
+        return self._next_id - 1
+
+    def _bind(self, interface, version):
+        if interface not in self._globals:
+            raise RuntimeError(f"the compositor offers no {interface}")
+        new = self._new_id()
+        self._send(self._registry, 0, struct.pack("=I", self._globals[interface]) +
+                   _string(interface) + struct.pack("=II", version, new))
+        return new
+
+    def _send(self, target, opcode, body, fds=()):
+        message = struct.pack("=II", target, (8 + len(body)) << 16 | opcode) + body
+        ancillary = [(socket.SOL_SOCKET, socket.SCM_RIGHTS, array.array("i", fds))] if fds else []
+        self._socket.sendmsg([message], ancillary)
+
+    def _read_events(self):
+        data = self._socket.recv(65536)
+        if not data:
+            raise RuntimeError("the compositor closed the connection")
+        self._buffer += data
+        while len(self._buffer) >= 8:
+            target, size_opcode = struct.unpack_from("=II", self._buffer)
+            size, opcode = size_opcode >> 16, size_opcode & 0xFFFF
+            if len(self._buffer) < size:
+                break
+            body, self._buffer = self._buffer[8:size], self._buffer[size:]
+            if target == 1 and opcode == 0:  # wl_display.error
+                _, code, length = struct.unpack_from("=III", body)
+                raise RuntimeError(f"Wayland error {code}: {body[12:12 + length - 1].decode()}")
+            if target == self._registry and opcode == 0:  # wl_registry.global
+                name, length = struct.unpack_from("=II", body)
+                interface = body[8:8 + length - 1].decode()
+                self._globals.setdefault(interface, name)
+            elif target == 1 and opcode == 1:  # wl_display.delete_id
+                pass
+            elif opcode == 0 and target in self._tokens:  # xdg_activation_token_v1.done
+                (length,) = struct.unpack_from("=I", body)
+                self._tokens[target] = body[4:4 + length - 1].decode()
+            elif opcode == 0 and target not in (1, self._registry):  # wl_callback.done
+                self._done.add(target)
+
+    def sync(self):
+        """Returns once the compositor has handled every request sent before."""
+        callback = self._new_id()
+        self._send(1, 0, struct.pack("=I", callback))
+        while callback not in self._done:
+            self._read_events()
+        self._done.discard(callback)
+
+    def activation_token(self):
+        """A token from the compositor for activating a window, as a desktop's launcher hands one
+        to the program it starts. It names no surface or serial, so the compositor takes it as
+        given by the user."""
+        activation = self._bind("xdg_activation_v1", 1)
+        token = self._new_id()
+        self._tokens[token] = None
+        self._send(activation, 1, struct.pack("=I", token))  # get_activation_token
+        self._send(token, 3, b"")  # commit
+        while self._tokens[token] is None:
+            self._read_events()
+        self._send(token, 4, b"")  # destroy
+        self._send(activation, 0, b"")  # destroy
+        return self._tokens.pop(token)
+
+    @staticmethod
+    def _time():
+        return int(time.monotonic() * 1000) & 0xFFFFFFFF
+
+    def _key(self, code, pressed):
+        self._send(self._keyboard, 1, struct.pack("=III", self._time(), code, int(pressed)))
+
+    def _modifiers(self):
+        self._send(self._keyboard, 2, struct.pack("=IIII", self._held, 0, 0, 0))
+
+    def key(self, combination, delay=0.05):
+        """Presses and releases one combination in xdotool's notation ("ctrl+shift+q", "F11"): the
+        modifiers go down in order, then the key, and all come up in the reverse order."""
+        *modifiers, name = combination.split("+")
+        codes = [MODIFIERS[m.lower()] for m in modifiers]
+        for code, mask in codes:
+            self._key(code, True)
+            self._held |= mask
+            self._modifiers()
+        self._key(key_code(name), True)
+        self.sync()
+        time.sleep(delay)
+        self._key(key_code(name), False)
+        for code, mask in reversed(codes):
+            self._key(code, False)
+            self._held &= ~mask
+            self._modifiers()
+        self.sync()
+
+    def move(self, x, y, width, height):
+        """Puts the pointer at (x, y) of the compositor's layout, which is `width` by `height`."""
+        self._send(self._pointer, 1, struct.pack("=IIIII", self._time(), x, y, width, height))
+        self._send(self._pointer, 4, b"")  # frame
+        self.sync()
+
+    def button(self, button, pressed):
+        """Presses or releases a button by X's number (1 left, 2 middle, 3 right, 8 back,
+        9 forward)."""
+        self._send(self._pointer, 2, struct.pack("=III", self._time(), BUTTONS[button],
+                                                 int(pressed)))
+        self._send(self._pointer, 4, b"")
+        self.sync()
+
+    def close(self):
+        self._socket.close()
