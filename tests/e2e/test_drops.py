@@ -13,6 +13,7 @@ from harness import HERE, SHELL, SYSTEM_PYTHON, WAYLAND, ShellTestCase, wait_unt
 PAGE = "/services/drops.html"
 # Built beside the shell (tests/e2e/CMakeLists.txt).
 XDND_DROPPER = os.path.join(os.path.dirname(SHELL), "xdnd-dropper")
+WAYLAND_DRAG_SOURCE = os.path.join(os.path.dirname(SHELL), "wayland-drag-source")
 # What the drag source tells of a drag that no target took.
 REFUSED = {"action": "none", "deleted": False, "dropped": False, "cancelled": "no-target"}
 if WAYLAND:
@@ -135,7 +136,8 @@ class OutsideDropsTest(ShellTestCase):
         self.assertEqual(self.shell.stderr, "")
 
     @unittest.skipIf(WAYLAND, "XDND is X11's protocol, and a Wayland compositor drops only on a "
-                     "target that took the offer")
+                     "target that took the offer: test_a_wayland_source_is_refused_never_read_"
+                     "and_not_told_to_delete checks the target's answers there")
     def test_a_drop_that_comes_anyway_is_finished_with_no_action(self):
         # A source that drops whatever the window answers, offering a file to move.
         x, y = self.page_point(700, 500)
@@ -145,6 +147,22 @@ class OutsideDropsTest(ShellTestCase):
             "status": {"accepted": False, "action": "none"},
             "finished": {"accepted": False, "action": "none"},
             "requested": []})
+        state = self.page_state()
+        self.assertEqual((state["location"], state["seen"]), (self.server.origin + PAGE, []))
+        self.assertTrue(os.path.exists(self.file))
+        self.assertEqual(self.shell.stderr, "")
+
+    @unittest.skipUnless(WAYLAND, "the source is a Wayland client: under X11, "
+                         "test_a_drop_that_comes_anyway_is_finished_with_no_action checks the "
+                         "target's answers")
+    def test_a_wayland_source_is_refused_never_read_and_not_told_to_delete(self):
+        # A source that speaks the data-device protocol itself, offering a file to move: the
+        # window answers that it takes none of its types.
+        self.assertEqual(
+            self.drag_in_from([WAYLAND_DRAG_SOURCE, "text/uri-list", "file://" + self.file + "\r\n",
+                               "move"], "zarv wayland drag source"),
+            {"answers": [None], "chosen": [], "requested": [], "dropped": False,
+             "finished": False, "cancelled": True})
         state = self.page_state()
         self.assertEqual((state["location"], state["seen"]), (self.server.origin + PAGE, []))
         self.assertTrue(os.path.exists(self.file))
