@@ -48,10 +48,6 @@ class PageKeysTest(ShellTestCase):
     """Real key presses into a page that reports every keydown: each key GTK or the engine would
     keep for itself reaches the page once, as the key it is, and the page keeps the keyboard."""
 
-    # As in test_menu: GTK 4.8's X11 backend leaks small lists while it handles these key presses,
-    # in its stripped code, which no suppression can name.
-    check_leaks = False
-
     def setUp(self):
         super().setUp()
         # With no selection (which Tab drops) none of these keys changes what the page shows, so
