@@ -6,8 +6,8 @@ ACTIONS are the drag actions the source offers, such as "move" or "copy,move,lin
 
 It prints "ready" once its window is shown and, when the drag ends, one JSON line: the action
 a target finished the drop with ("none" if no target took it), whether the source was told to
-delete what it offered (a finished "move"), and why the drag was cancelled, if it was. Then it
-quits."""
+delete what it offered (a finished "move"), whether its drop reached a target, and why the drag
+was cancelled, if it was. Then it quits."""
 
 import json
 import sys
@@ -41,14 +41,20 @@ def main():
     for name in (sys.argv[3] if len(sys.argv) > 3 else "copy,move,link").split(","):
         offered |= names[name]
     app = Gtk.Application(flags=Gio.ApplicationFlags.NON_UNIQUE)
-    outcome = {"cancelled": None}
+    outcome = {"dropped": False, "cancelled": None}
+
+    def began(_source, drag):
+        drag.connect("drop-performed", lambda _drag: outcome.update(dropped=True))
 
     def cancelled(_source, _drag, reason):
         outcome["cancelled"] = reason.value_nick
         return False
 
     def ended(_source, drag, deleted):
-        outcome["action"] = ACTIONS.get(drag.get_selected_action(), "none")
+        # GDK's Wayland drags start with "copy" selected (gdk_wayland_drag_init) whatever the
+        # target says, so only a drag that was not cancelled has an action that a target chose.
+        finished = outcome["cancelled"] is None
+        outcome["action"] = ACTIONS.get(drag.get_selected_action(), "none") if finished else "none"
         outcome["deleted"] = deleted
         print(json.dumps(outcome), flush=True)
         app.quit()
@@ -59,6 +65,7 @@ def main():
         area = Gtk.Label(label=f"drag {kind}")
         source = Gtk.DragSource(actions=offered)
         source.connect("prepare", lambda *_: content(kind, value))
+        source.connect("drag-begin", began)
         source.connect("drag-cancel", cancelled)
         source.connect("drag-end", ended)
         area.add_controller(source)

@@ -280,14 +280,19 @@ class ShellTestCase(unittest.TestCase):
         self.point_at(x, y)
         self.display.click(button)
 
-    def screen_colour(self, x, y):
-        """The colour (red, green, blue) at a point of the screen, as a screenshot of the display
-        shows it."""
+    def screen_pixels(self, area=None):
+        """The screen as a screenshot of the display shows it, as 8-bit RGB: all of it, or the
+        area (x, y, width, height)."""
+        crop = ["-crop", "{2}x{3}+{0}+{1}".format(*area)] if area else []
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "screen.png")
             self.display.screenshot(path)
-            return tuple(subprocess.run(["convert", path, "-crop", f"1x1+{x}+{y}", "-depth", "8",
-                                         "rgb:-"], capture_output=True, check=True).stdout)
+            return subprocess.run(["convert", path, *crop, "-depth", "8", "rgb:-"],
+                                  capture_output=True, check=True).stdout
+
+    def screen_colour(self, x, y):
+        """The colour (red, green, blue) at a point of the screen."""
+        return tuple(self.screen_pixels((x, y, 1, 1)))
 
     def session_bus(self):
         """A session bus of this test's own."""

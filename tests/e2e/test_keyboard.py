@@ -8,10 +8,10 @@ MODIFIER_KEYS = {"Control", "Shift", "Alt", "Meta"}
 MARK = "a"
 
 
-def key(xdotool, key, code, *modifiers):
-    """A key to press, and the keydown the page should see for it, once."""
-    return xdotool, {"key": key, "code": code, "ctrl": "ctrl" in modifiers,
-                     "shift": "shift" in modifiers, "alt": "alt" in modifiers}
+def key(combination, key, code, *modifiers):
+    """A key to press (in xdotool's notation), and the keydown the page should see for it, once."""
+    return combination, {"key": key, "code": code, "ctrl": "ctrl" in modifiers,
+                         "shift": "shift" in modifiers, "alt": "alt" in modifiers}
 
 
 # The keys GtkTextView binds for itself, which reach the engine's hidden text view with every key
@@ -48,17 +48,21 @@ class PageKeysTest(ShellTestCase):
     """Real key presses into a page that reports every keydown: each key GTK or the engine would
     keep for itself reaches the page once, as the key it is, and the page keeps the keyboard."""
 
-    # As in test_menu: GTK 4.8's X11 backend leaks small lists while it handles these key presses,
-    # in its stripped code, which no suppression can name.
-    check_leaks = False
-
     def setUp(self):
         super().setUp()
-        self.shell = self.start("--url", "keys.html")
-        self.server.report(where=lambda r: r["event"] == "load")
+        # With no selection (which Tab drops) none of these keys changes what the page shows, so
+        # a change on the screen is something opened over it.
+        self.shell, _ = self.load(("--url", "keys.html?unselected"), page="/keys.html")
         self.window = self.main_window()
-        self.display.run("xdotool", "windowactivate", "--sync", str(self.window))
+        self.display.activate(self.window)
         self.next_seq = 0
+        self.display.key(MARK)
+        self.assertEqual(self.keydowns_to_mark(), [])
+        left, top, _, _ = self.display.geometry(self.window)
+        blank = (left + 700, top + self.page_origin_in_window(self.window) + 500)
+        wait_until(lambda: self.screen_colour(*blank) == (255, 255, 255),
+                   message="the page on the screen")
+        self.screen = self.settled_screen()
 
     def keydowns_to_mark(self):
         """The keydowns of other than modifier keys that the page saw before the next mark."""
@@ -74,25 +78,34 @@ class PageKeysTest(ShellTestCase):
             marks = [seq for seq, r in seen.items() if r["key"] == MARK and not r["ctrl"]]
             if not marks or not all(seq in seen for seq in range(self.next_seq, marks[0])):
                 return None
-            return marks[0]
+            return marks[0] + 1  # what the next key's seq will be, never 0 (a false value)
 
-        mark = wait_until(mark_seen, message="the key after it to reach the page")
-        self.next_seq = mark + 1
+        self.next_seq = wait_until(mark_seen, message="the key after it to reach the page")
+        mark = self.next_seq - 1
         return [{name: seen[seq][name] for name in ("key", "code", "ctrl", "shift", "alt")}
                 for seq in sorted(seen) if seq < mark and seen[seq]["key"] not in MODIFIER_KEYS]
 
-    def windows_of_the_program(self):
-        found = self.display.run("xdotool", "search", "--onlyvisible", "--pid",
-                                 str(self.shell.process.pid))
-        return [int(line) for line in found.stdout.split()]
+    def settled_screen(self):
+        """The screen once two screenshots in a row show the same."""
+        shots = [self.screen_pixels()]
+
+        def settled():
+            shots.append(self.screen_pixels())
+            return shots[-1] == shots[-2]
+
+        wait_until(settled, message="the screen to settle")
+        return shots[-1]
 
     def check_keys(self, cases):
-        for xdotool, expected in cases:
-            with self.subTest(key=xdotool):
-                self.display.run("xdotool", "key", "--clearmodifiers", xdotool, MARK)
+        for combination, expected in cases:
+            with self.subTest(key=combination):
+                self.display.key(combination, MARK)
                 self.assertEqual(self.keydowns_to_mark(), [expected])
-                self.assertEqual(self.windows_of_the_program(), [self.window])
-                self.assertEqual(len(self.display.run("wmctrl", "-l").stdout.splitlines()), 1)
+                self.assertEqual(self.display.program_windows(self.shell.process.pid),
+                                 [self.window])
+                self.assertEqual(self.display.managed_windows(), ["ZARV Terminal"])
+                self.assertTrue(self.settled_screen() == self.screen,
+                                "the screen changed: something opened over the page")
         self.assertTrue(self.shell.running())
         self.assertEqual(self.shell.stderr, "")
 

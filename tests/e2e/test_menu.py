@@ -2,7 +2,7 @@ import time
 import unittest
 
 from accessibility import AccessibleBus, menu_entries, nodes
-from harness import WAYLAND, ShellTestCase, wait_until
+from harness import ShellTestCase, wait_until
 
 SCREEN = (1920, 1200)
 
@@ -121,7 +121,6 @@ class MenuBarTest(ShellTestCase):
         self.assertEqual(shell.stderr, "")
 
 
-@unittest.skipIf(WAYLAND, "its menus are opened with X11 input (xdotool) for now")
 class OfferedMenusTest(ShellTestCase):
     """The menus as the user is offered them, read over AT-SPI on a private session bus."""
 
@@ -137,7 +136,7 @@ class OfferedMenusTest(ShellTestCase):
         targets = self.server.report(where=lambda r: r["event"] == "targets")
         self.page_height = targets["height"]
         self.window = self.main_window()
-        self.display.run("xdotool", "windowactivate", "--sync", str(self.window))
+        self.display.activate(self.window)
         return targets
 
     def tree(self):
@@ -151,8 +150,8 @@ class OfferedMenusTest(ShellTestCase):
 
     def click_bar_item(self, item):
         x, y, width, height = item["extents"]
-        self.display.run("xdotool", "mousemove", "--window", str(self.window),
-                         str(x + width // 2), str(y + height // 2), "click", "1")
+        self.display.pointer_to(self.window, x + width // 2, y + height // 2)
+        self.display.click()
 
     def open_menu(self, name):
         """The open menu of the bar's item `name`, if it is open."""
@@ -165,7 +164,7 @@ class OfferedMenusTest(ShellTestCase):
         return menus[0] if menus else None
 
     def close_menu(self, is_open):
-        self.display.run("xdotool", "key", "Escape")
+        self.display.key("Escape")
         wait_until(lambda: not is_open(), message="the menu to close")
 
     def test_the_context_menu_offers_no_new_window_and_no_download(self):
@@ -219,7 +218,7 @@ class OfferedMenusTest(ShellTestCase):
         help_item = wait_until(self.bar_items, message="the menu bar")["Help"]
         self.click_bar_item(help_item)
         # A key pressed after the click still reaches the page: no menu took the focus.
-        self.display.run("xdotool", "key", "x")
+        self.display.key("x")
         self.server.report(where=lambda r: r["event"] == "keydown" and r["key"] == "x")
         help_item = self.bar_items()["Help"]
         self.assertNotIn("expanded", help_item["states"])

@@ -152,6 +152,11 @@ class Display:
         """Ids of the visible windows whose title is exactly `title`."""
         return [v["id"] for v in self._views() if v.get("visible") and v.get("name") == title]
 
+    def program_windows(self, pid):
+        """Ids of the visible windows of the process `pid`. Its menus and popovers are popups,
+        which the compositor lists to no client (a screenshot shows them)."""
+        return [v["id"] for v in self._views() if v.get("visible") and v.get("pid") == pid]
+
     def managed_windows(self):
         """Titles of the windows the compositor manages."""
         return [v.get("name") or "" for v in self._views()]
@@ -173,6 +178,10 @@ class Display:
         result = self.run("swaymsg", f"[con_id={window}]", command)
         if result.returncode != 0:
             raise AssertionError(f"swaymsg {command}: {result.stdout}{result.stderr}")
+
+    def move(self, window, x, y):
+        """Puts the window at a point of the compositor's layout."""
+        self._command(window, f"move position {x} px {y} px")
 
     def resize(self, window, width, height):
         self._command(window, f"resize set width {width} px height {height} px")

@@ -36,7 +36,7 @@ _KEYS = {
     "bracketright": 27, "Return": 28, "semicolon": 39, "apostrophe": 40, "grave": 41,
     "backslash": 43, "comma": 51, "period": 52, "slash": 53, "space": 57, "Home": 102, "Up": 103,
     "Prior": 104, "Left": 105, "Right": 106, "End": 107, "Down": 108, "Next": 109,
-    "Insert": 110, "Delete": 111,
+    "Insert": 110, "Delete": 111, "KP_Enter": 96, "Menu": 127,
 }
 
 

@@ -102,6 +102,11 @@ class Display:
         result = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$")
         return [int(line) for line in result.stdout.split()]
 
+    def program_windows(self, pid):
+        """Ids of the visible windows of the process `pid`, its menus and popovers included."""
+        result = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid))
+        return [int(line) for line in result.stdout.split()]
+
     def managed_windows(self):
         """Titles of the windows the window manager manages."""
         lines = self.run("wmctrl", "-l").stdout.splitlines()
@@ -124,6 +129,10 @@ class Display:
 
     def window_size(self, window):
         return self.geometry(window)[2:]
+
+    def move(self, window, x, y):
+        """Puts the window at a point of the screen."""
+        self.run("xdotool", "windowmove", "--sync", str(window), str(x), str(y))
 
     def resize(self, window, width, height):
         self.run("xdotool", "windowsize", str(window), str(width), str(height))
