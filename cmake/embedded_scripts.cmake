@@ -1,6 +1,10 @@
 # Page scripts compiled into the program as string constants.
 set(ZARV_EMBED_SCRIPTS_TOOL ${CMAKE_CURRENT_LIST_DIR}/embed_scripts.cmake)
 
+# Builds every generated source of the tree and nothing else, so that tools reading the
+# compilation database (tools/lint) find each generated header before they parse.
+add_custom_target(zarv_generated_sources)
+
 # zarv_embed_scripts(<target> DIRECTORY <dir> HEADER <name.hpp> NAMESPACE <ns> SCRIPTS <stem>...)
 #
 # Adds to <target> a generated header and source that hold <dir>/<stem>.js as
@@ -33,6 +37,7 @@ function(zarv_embed_scripts target)
   string(MAKE_C_IDENTIFIER "zarv_${stem}" carrier)
   add_custom_target(${carrier} DEPENDS ${header} ${source})
   add_dependencies(${target} ${carrier})
+  add_dependencies(zarv_generated_sources ${carrier})
   target_sources(${target} PRIVATE ${header} ${source})
   target_include_directories(${target} PRIVATE ${generated})
 endfunction()
