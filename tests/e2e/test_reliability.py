@@ -4,7 +4,7 @@ would build, frames of other origins, and attempts to get at the message port.""
 import os
 import unittest
 
-from harness import PAGES, PageServer, ShellTestCase
+from harness import PAGES, PageServer, ShellTestCase, wait_until
 from processes import resident_kib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -35,11 +35,27 @@ def wrong_key_lines(stderr):
     return len([line for line in lines if "wrong invoke key" in line]), len(lines)
 
 
+def settled_resident_kib(pid):
+    """The process's resident memory once it has stayed within 256 KiB for a second."""
+    readings = []
+
+    def settled():
+        readings.append(resident_kib(pid))
+        recent = readings[-5:]
+        return len(recent) == 5 and max(recent) - min(recent) < 256 and recent[-1]
+
+    return wait_until(settled, timeout=30, interval=0.25, message="settled memory")
+
+
 class FloodTest(ShellTestCase):
     def flood(self):
         query = f"count={FLOOD_COUNT}&inflight=256&sample={FLOOD_SAMPLE}"
         shell, _ = self.load(("--url", "reliability/flood.html?" + query),
                              page="/reliability/flood.html")
+        # The program's own start-up work goes on for a while after the load; the flood, whose
+        # growth is measured, begins after it.
+        settled_resident_kib(shell.process.pid)
+        self.server.route("/reliability/go")
         self.server.report(where=lambda r: r.get("event") == "sample", timeout=120)
         after_sample = resident_kib(shell.process.pid)
         result = self.server.report(where=lambda r: r.get("event") == "flood",
