@@ -26,6 +26,12 @@ bool same_key(std::string_view given, std::string_view expected) {
 
 }  // namespace
 
+PortResponder evaluating_port_responder(ScriptEvaluator evaluate) {
+  return [evaluate = std::move(evaluate)](const PortAnswer& answer) {
+    evaluate(port_answer_script(answer));
+  };
+}
+
 Dispatcher::Dispatcher(std::string invoke_key, boost::urls::url app_base_url,
                        const access::AccessAuthority& authority,
                        const std::vector<std::unique_ptr<Component>>& components,
@@ -64,18 +70,18 @@ void Dispatcher::handle_scheme_request(const WebviewRef* webview, HttpRequest re
 }
 
 void Dispatcher::handle_script_message(const WebviewRef* webview, std::string_view document_url,
-                                       std::string_view message, ScriptEvaluator evaluate) {
+                                       std::string_view message, PortResponder respond) {
   if (!webview) return;
   auto parsed = parse_port_message(message, document_url);
   if (!parsed) {
-    evaluate(console_error_script(parsed.error().message));
+    respond(PortAnswer{PortAnswer::Kind::ConsoleError, 0, parsed.error().message});
     return;
   }
   std::uint32_t callback = parsed.value().callback;
   std::uint32_t error = parsed.value().error;
   dispatch(*webview, std::move(parsed).value(),
-           [evaluate = std::move(evaluate), callback, error](const InvokeResponse& answer) {
-             evaluate(message_port_script(answer, callback, error));
+           [respond = std::move(respond), callback, error](const InvokeResponse& answer) {
+             respond(port_answer(answer, callback, error));
            });
 }
 

@@ -223,7 +223,7 @@ class DocumentTest(ShellTestCase):
         record = os.path.join(scratch, "ipc.jsonl")
         shell = self.start("--url", f"reliability/documents.html?other={other.origin}",
                            "--record-ipc", record, "--expose-invoke-key")
-        self.server.report(where=lambda r: r.get("event") == "arrived", timeout=60)
+        arrived = self.server.report(where=lambda r: r.get("event") == "arrived", timeout=60)
 
         with open(record, encoding="utf-8") as f:
             lines = f.read().split("\n")[:-1]
@@ -234,6 +234,8 @@ class DocumentTest(ShellTestCase):
         back = urllib.parse.quote(self.server.origin + "/reliability/arrived.html", safe="")
         self.assertGreater(len(posts), 1)
         self.assertEqual(leaving, {f"{other.origin}/reliability/leaving.html?back={back}"})
+        # The answers to that page's messages went to it or nowhere: none reached the next page.
+        self.assertEqual(arrived["reached"], [])
         self.assertEqual(shell.stderr, "")
 
 
