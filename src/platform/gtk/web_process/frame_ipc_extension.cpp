@@ -26,16 +26,43 @@ constexpr char kMessageName[] = "zarv-ipc";
 // and not the frame's URL, which names the document being loaded as soon as a navigation starts.
 // A document whose origin is opaque (a sandboxed one, whose URL may look like the page's own) is
 // reported without a URL, so that the shell takes it as remote.
+//
+// It also makes the function that hands an answer to the document, which every post gives the
+// sender, as a script of the answer would: `window.__zarvBridge.runCallback(id, value)`, or
+// `console.error(text)` for a message the shell could not read. The value comes as JSON text,
+// which the built-in parser reads here; text that is not JSON makes it return false, and the
+// sender evaluates the text and hands over the value instead.
 constexpr char kDocumentSetup[] = R"js((function (send) {
   "use strict";
   const call = Function.prototype.call;
   const documentOf = call.bind(Object.getOwnPropertyDescriptor(window, "document").get, window);
   const urlOf = call.bind(Object.getOwnPropertyDescriptor(Document.prototype, "URL").get);
+  const parse = JSON.parse;
   const opaque = self.origin === "null";
-  return function postMessage(message) {
-    send(opaque ? "" : urlOf(documentOf()), message);
+  const deliver = function (kind, id, data) {
+    if (kind === 2) {
+      console.error(data);
+      return true;
+    }
+    let value = data;
+    if (kind === 0) {
+      try {
+        value = parse(data);
+      } catch (_) {
+        return false;
+      }
+    }
+    window.__zarvBridge.runCallback(id, value);
+    return true;
   };
+  const postMessage = function postMessage(message) {
+    send(opaque ? "" : urlOf(documentOf()), message, deliver);
+  };
+  return [postMessage, deliver];
 }))js";
+
+// How deliver() in the setup script takes its data.
+enum DeliveryKind : int { kJsonText = 0, kValue = 1, kConsoleError = 2 };
 
 // The main frame of a page, which lives as long as the page.
 struct MainFrame {
@@ -63,14 +90,30 @@ struct MainFrame {
   }
 };
 
-// One message on its way, released by its reply. The context is the posting document's, held
-// until then so that the answer can reach it, or be dropped when it is no longer current. The
-// sender of a window object, by contrast, holds no JavaScript value: it lives as long as the
-// function that owns it, and a value kept there would keep its document alive for good.
+// One message on its way, released by its reply. It holds the posting document's deliver()
+// until then, so that the answer can reach that document, or be dropped when it is no longer
+// current. The sender of a window object, by contrast, holds no JavaScript value: it lives as long
+// as the function that owns it, and a value kept there would keep its document alive for good.
 struct PendingCall {
   MainFrame main_frame;
-  JSCContext* document;
+  JSCValue* deliver;
 };
+
+// The engine's wrappers of a document's context and of its values are made when native code
+// needs them and dropped with their last reference. The page keeps the current document's
+// context and deliver() for as long as that document is current, so that every message does
+// not make and drop them again; the next document's replace them.
+struct CurrentDocument {
+  JSCContext* context;
+  JSCValue* deliver;
+};
+
+void free_current_document(gpointer data) {
+  auto* document = static_cast<CurrentDocument*>(data);
+  g_object_unref(document->deliver);
+  g_object_unref(document->context);
+  delete document;
+}
 
 // A string variant made of the text as it is, without a copy; the text must be valid UTF-8 and
 // end with its NUL.
@@ -80,68 +123,45 @@ GVariant* string_variant(std::string* text) {
       [](gpointer data) { delete static_cast<std::string*>(data); }, text);
 }
 
-// Calls `object.method(arguments...)` when object has such a method; what it throws stays in the
-// page's context, which the caller clears.
-void invoke_method(JSCValue* object, const char* method, JSCValue* first, JSCValue* second) {
-  if (!object || !jsc_value_is_object(object)) return;
-  JSCValue* function = jsc_value_object_get_property(object, method);
-  if (function && jsc_value_is_function(function)) {
-    JSCValue* result =
-        second ? jsc_value_object_invoke_method(object, method, JSC_TYPE_VALUE, first,
-                                                JSC_TYPE_VALUE, second, G_TYPE_NONE)
-               : jsc_value_object_invoke_method(object, method, JSC_TYPE_VALUE, first, G_TYPE_NONE);
-    if (result) g_object_unref(result);
-  }
-  if (function) g_object_unref(function);
+// Whether deliver() took the answer: false when the result is the boolean false.
+bool delivered(JSCValue* result) {
+  bool taken = !result || !jsc_value_is_boolean(result) || jsc_value_to_boolean(result);
+  if (result) g_object_unref(result);
+  return taken;
 }
 
-// The value of an answer: JSON text parsed here ('j'), or a JavaScript expression ('e'), which
-// the shell sends only where a literal means something else than the same text as JSON (an
-// object key "__proto__"). Text that is not JSON is read as the expression it would have been
-// in a script.
-JSCValue* answer_value(JSCContext* context, char kind, const char* text) {
-  if (kind == 'j') {
-    JSCValue* value = jsc_value_new_from_json(context, text);
-    if (value && !jsc_context_get_exception(context)) return value;
-    if (value) g_object_unref(value);
-    jsc_context_clear_exception(context);
-  }
-  std::string expression = "(";
-  expression += text;
-  expression += ')';
-  return jsc_context_evaluate(context, expression.data(), static_cast<gssize>(expression.size()));
-}
-
-// Runs `window.__zarvBridge.runCallback(id, value)` in the document for an answer "j<id> <json>"
-// or "e<id> <expression>", or `console.error(text)` for "c <text>" (a message the shell could not
-// read), as a script of either would.
-void deliver(JSCContext* context, GVariant* answer) {
+// Hands an answer "j<id> <json>", "e<id> <expression>" or "c <text>" (a message the shell could
+// not read) to the document's deliver(). An expression, which the shell sends only where a
+// literal means something else than the same text as JSON (an object key "__proto__"), and text
+// that is not JSON are evaluated here, as a script of the answer would have read them.
+void deliver(JSCValue* to, GVariant* answer) {
   if (!answer || !g_variant_is_of_type(answer, G_VARIANT_TYPE_STRING)) return;
   const char* wire = g_variant_get_string(answer, nullptr);
   char kind = wire[0];
   if (kind != 'j' && kind != 'e' && kind != 'c') return;
-  char* end = nullptr;
-  unsigned long id = kind == 'c' ? 0 : std::strtoul(wire + 1, &end, 10);
+  unsigned long id = kind == 'c' ? 0 : std::strtoul(wire + 1, nullptr, 10);
   const char* text = std::strchr(wire, ' ');
   if (!text) return;
   ++text;
-  JSCValue* global = jsc_context_get_global_object(context);
+  JSCContext* context = jsc_value_get_context(to);
   if (kind == 'c') {
-    JSCValue* console = jsc_value_object_get_property(global, "console");
-    JSCValue* message = jsc_value_new_string(context, text);
-    invoke_method(console, "error", message, nullptr);
-    g_object_unref(message);
-    if (console) g_object_unref(console);
-  } else {
-    JSCValue* value = answer_value(context, kind, text);
-    JSCValue* bridge = jsc_value_object_get_property(global, "__zarvBridge");
-    JSCValue* callback = jsc_value_new_number(context, static_cast<double>(id));
-    if (value) invoke_method(bridge, "runCallback", callback, value);
-    g_object_unref(callback);
-    if (bridge) g_object_unref(bridge);
+    delivered(jsc_value_function_call(to, G_TYPE_INT, kConsoleError, G_TYPE_UINT, 0u, G_TYPE_STRING,
+                                      text, G_TYPE_NONE));
+  } else if (kind == 'e' || !delivered(jsc_value_function_call(to, G_TYPE_INT, kJsonText,
+                                                               G_TYPE_UINT, static_cast<guint>(id),
+                                                               G_TYPE_STRING, text, G_TYPE_NONE))) {
+    std::string expression = "(";
+    expression += text;
+    expression += ')';
+    JSCValue* value =
+        jsc_context_evaluate(context, expression.data(), static_cast<gssize>(expression.size()));
+    if (value && !jsc_context_get_exception(context)) {
+      delivered(jsc_value_function_call(to, G_TYPE_INT, kValue, G_TYPE_UINT, static_cast<guint>(id),
+                                        JSC_TYPE_VALUE, value, G_TYPE_NONE));
+    }
     if (value) g_object_unref(value);
   }
-  g_object_unref(global);
+  // What the page's code threw stays in the page, as it would for a script.
   jsc_context_clear_exception(context);
 }
 
@@ -151,21 +171,21 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   WebKitUserMessage* reply =
       webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
   // An answer for a document that has gone is dropped, never handed to the next one.
-  if (reply && call->main_frame.shows(call->document)) {
-    deliver(call->document, webkit_user_message_get_parameters(reply));
+  if (reply && call->main_frame.shows(jsc_value_get_context(call->deliver))) {
+    deliver(call->deliver, webkit_user_message_get_parameters(reply));
   }
   if (reply) g_object_unref(reply);
-  g_object_unref(call->document);
+  g_object_unref(call->deliver);
   delete call;
 }
 
-void send_message(const char* url, const char* message, gpointer data) {
+void send_message(const char* url, const char* message, JSCValue* deliver, gpointer data) {
   const auto& main_frame = *static_cast<MainFrame*>(data);
-  JSCContext* posting = jsc_context_get_current();
-  if (!url || !message || !posting) return;
+  if (!url || !message || !deliver || !jsc_value_is_function(deliver)) return;
   // A function kept from an earlier document of the frame posts nothing.
-  if (!main_frame.shows(posting)) return;
-  auto* call = new PendingCall{main_frame, static_cast<JSCContext*>(g_object_ref(posting))};
+  if (!main_frame.shows(jsc_value_get_context(deliver))) return;
+  // The argument is only lent for the call.
+  auto* call = new PendingCall{main_frame, static_cast<JSCValue*>(g_object_ref(deliver))};
   std::size_t url_length = std::strlen(url);
   std::size_t message_length = std::strlen(message);
   auto* wire = new std::string();
@@ -188,9 +208,16 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
                                    webkit_web_page_get_id(page), frame);
   JSCValue* send =
       jsc_value_new_function(context, "send", G_CALLBACK(send_message), main_frame, free_main_frame,
-                             G_TYPE_NONE, 2, G_TYPE_STRING, G_TYPE_STRING);
+                             G_TYPE_NONE, 3, G_TYPE_STRING, G_TYPE_STRING, JSC_TYPE_VALUE);
   JSCValue* setup = jsc_context_evaluate(context, kDocumentSetup, -1);
-  JSCValue* post = jsc_value_function_call(setup, JSC_TYPE_VALUE, send, G_TYPE_NONE);
+  JSCValue* made = jsc_value_function_call(setup, JSC_TYPE_VALUE, send, G_TYPE_NONE);
+  JSCValue* post = jsc_value_object_get_property_at_index(made, 0);
+  JSCValue* deliver = jsc_value_object_get_property_at_index(made, 1);
+  g_object_set_data_full(G_OBJECT(page), "zarv-current-document",
+                         new CurrentDocument{static_cast<JSCContext*>(g_object_ref(context)),
+                                             static_cast<JSCValue*>(g_object_ref(deliver))},
+                         free_current_document);
+
   JSCValue* ipc = jsc_value_new_object(context, nullptr, nullptr);
   jsc_value_object_define_property_data(ipc, "postMessage", JSC_VALUE_PROPERTY_ENUMERABLE, post);
   JSCValue* freeze = jsc_context_evaluate(context, "Object.freeze", -1);
@@ -198,7 +225,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   JSCValue* global = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(global, "ipc", JSC_VALUE_PROPERTY_ENUMERABLE, ipc);
 
-  for (JSCValue* value : {send, setup, post, ipc, freeze, frozen, global}) {
+  for (JSCValue* value : {send, setup, made, post, deliver, ipc, freeze, frozen, global}) {
     if (value) g_object_unref(value);
   }
   g_object_unref(context);
