@@ -11,6 +11,7 @@
 #include "access/authority.hpp"
 #include "access/window_handle.hpp"
 #include "base/main_loop.hpp"
+#include "base/url.hpp"
 #include "bridge/answers.hpp"
 #include "bridge/components.hpp"
 #include "bridge/http_message.hpp"
@@ -61,8 +62,15 @@ class Dispatcher {
   void dispatch(const WebviewRef& webview, const InvokeRequest& request, Responder responder);
 
  private:
+  // Whether the request comes from a local page. The answer for the last URL is kept: a page
+  // sends all its requests from one URL, and reading it for each cost more than the access check.
+  bool is_local_page(const boost::urls::url& url);
+
   std::string invoke_key_;
   boost::urls::url app_base_url_;
+  base::UrlReader page_urls_;
+  std::string last_page_;
+  bool last_page_local_ = false;
   const access::AccessAuthority& authority_;
   const std::vector<std::unique_ptr<Component>>& components_;
   base::MainLoopRunner run_on_main_loop_;
