@@ -7,7 +7,8 @@
 // With --shell-form it takes requests in the form the shell's transports have, with none of the
 // shell's own work: the scheme handler reads the request's headers and answers with the shell's
 // response headers, and messages come from the shell's web-process extension (`window.ipc`)
-// instead of the script message handler. That is the engine's floor for that form.
+// instead of the script message handler, answered in the reply as the shell answers them. That is
+// the engine's floor for that form.
 //
 // It writes "load-finished <monotonic nanoseconds>" to standard output at the first finished page
 // load and ends on a line "quit" on standard input (or at that load with --exit-at-load).
@@ -112,19 +113,25 @@ void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer web_
   g_free(message);
 }
 
-// The shell's extension sends (frame URL, message); the message is the shell's invoke JSON, whose
-// callback member is the id to answer.
-gboolean on_user_message(WebKitWebView* web_view, WebKitUserMessage* message, gpointer) {
-  const char* uri = nullptr;
-  const char* text = nullptr;
-  g_variant_get(webkit_user_message_get_parameters(message), "(&s&s)", &uri, &text);
+// The shell's extension sends the document's URL, a line feed and the message, which is the
+// shell's invoke JSON, whose callback member is the id to answer. The answer goes back in the
+// reply, in the shell's form for a JSON answer: "j<id> <JSON text>", whose value the extension
+// hands to the page's runCallback.
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer) {
+  const char* text = g_variant_get_string(webkit_user_message_get_parameters(message), nullptr);
   const char* callback = std::strstr(text, "\"callback\":");
   if (!callback) std::abort();
-  std::string reply = std::to_string(std::strtoull(callback + 11, nullptr, 10));
+  auto* reply = new std::string(1, 'j');
+  reply->append(std::to_string(std::strtoull(callback + 11, nullptr, 10)));
+  const char* answer = kRefusal;
   if (const char* data = std::strstr(text, "\"size\":")) {
-    reply += " data " + std::to_string(std::strtoull(data + 7, nullptr, 10));
+    answer = answer_of(std::strtoull(data + 7, nullptr, 10)).c_str();
   }
-  answer_message(web_view, reply.c_str());
+  reply->append(1, ' ').append(answer).append(1, '\0');
+  GVariant* parameters = g_variant_new_from_data(
+      G_VARIANT_TYPE_STRING, reply->data(), reply->size(), TRUE,
+      [](gpointer data) { delete static_cast<std::string*>(data); }, reply);
+  webkit_user_message_send_reply(message, webkit_user_message_new("zarv-ipc", parameters));
   return TRUE;
 }
 

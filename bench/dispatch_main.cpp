@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   double port = nanoseconds_per(requests, [&] {
     dispatcher.handle_script_message(
         &webview, kPage, kPortMessage,
-        [&answered](const std::string& script) { answered += script.size(); });
+        [&answered](const zarv::bridge::PortAnswer& answer) { answered += answer.text.size(); });
   });
   const zarv::bridge::HttpRequest prepared = scheme_request();
   double scheme = nanoseconds_per(requests, [&] {

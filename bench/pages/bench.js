@@ -57,7 +57,9 @@
       pending.set(id, resolve);
       window.webkit.messageHandlers.ipc.postMessage(id + " " + text);
     });
-    // In the shell's form, the shell's invoke message goes through the shell's window.ipc.
+    // In the shell's form, the shell's invoke message goes through the shell's window.ipc, and the
+    // answer comes to the registry the shell's extension calls.
+    if (shellForm) window.__zarvBridge = { runCallback: window.__benchAnswer };
     const postShellForm = (cmd, payload) => new Promise((resolve) => {
       const id = next++;
       pending.set(id, resolve);

@@ -48,10 +48,11 @@ class PlatformEvents {
   // A request of a web view's page to the "ipc" scheme; answered once through `respond`.
   virtual void on_ipc_request(const std::string& webview_label, bridge::HttpRequest request,
                               bridge::HttpResponder respond) = 0;
-  // A message a frame of a web view posted to the message port, with that frame's URL; both texts
-  // are only valid during the call.
-  virtual void on_port_message(const std::string& webview_label, std::string_view frame_url,
-                               std::string_view message) = 0;
+  // A message a document of a web view posted to the message port, with that document's URL;
+  // both texts are only valid during the call. `respond` takes what goes back to that document;
+  // empty when the platform has no way for it but a script evaluated in the web view's page.
+  virtual void on_port_message(const std::string& webview_label, std::string_view document_url,
+                               std::string_view message, bridge::PortResponder respond) = 0;
 
  protected:
   ~PlatformEvents() = default;

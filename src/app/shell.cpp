@@ -197,16 +197,19 @@ void Shell::on_ipc_request(const std::string& webview_label, bridge::HttpRequest
                                      std::move(respond));
 }
 
-void Shell::on_port_message(const std::string& webview_label, std::string_view frame_url,
-                            std::string_view message) {
+void Shell::on_port_message(const std::string& webview_label, std::string_view document_url,
+                            std::string_view message, bridge::PortResponder respond) {
   auto webview = find_webview(webview_label);
-  // The answer may come later: the web view is looked up again when it does.
-  auto evaluate = [this, webview_label](const std::string& script) {
-    if (const WindowEntry* entry = window_of_webview(webview_label)) {
-      entry->native->evaluate_script(script);
-    }
-  };
-  dispatcher_->handle_script_message(webview ? &*webview : nullptr, frame_url, message, evaluate);
+  if (!respond) {
+    // The answer may come later: the web view is looked up again when it does.
+    respond = bridge::evaluating_port_responder([this, webview_label](const std::string& script) {
+      if (const WindowEntry* entry = window_of_webview(webview_label)) {
+        entry->native->evaluate_script(script);
+      }
+    });
+  }
+  dispatcher_->handle_script_message(webview ? &*webview : nullptr, document_url, message,
+                                     std::move(respond));
 }
 
 void Shell::exit(int status) {

@@ -62,8 +62,8 @@ class Shell final : private PlatformEvents {
   bool allow_navigation(const std::string& webview_label, const std::string& url) override;
   void on_ipc_request(const std::string& webview_label, bridge::HttpRequest request,
                       bridge::HttpResponder respond) override;
-  void on_port_message(const std::string& webview_label, std::string_view frame_url,
-                       std::string_view message) override;
+  void on_port_message(const std::string& webview_label, std::string_view document_url,
+                       std::string_view message, bridge::PortResponder respond) override;
 
   // The registry's entry for a web view, as the dispatcher needs it.
   std::optional<bridge::WebviewRef> find_webview(std::string_view label) const;

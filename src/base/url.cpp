@@ -27,6 +27,17 @@ boost::system::result<urls::url_view> parse_absolute_url(std::string_view text) 
   return parsed;
 }
 
+std::optional<urls::url_view> UrlReader::read(std::string_view text) {
+  if (!used_ || text != text_) {
+    auto parsed = parse_absolute_url(text);
+    url_ = parsed ? std::optional<urls::url>(*parsed) : std::nullopt;
+    text_ = text;
+    used_ = true;
+  }
+  if (!url_) return std::nullopt;
+  return urls::url_view(*url_);
+}
+
 std::string window_origin(const urls::url_view& url) {
   if (url.scheme() == "data" || !url.has_authority() || url.encoded_host().empty()) return "null";
   // Appended piece by piece: GCC 12 at -O3 takes a chain of operator+ here for an overlapping

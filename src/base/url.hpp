@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include <boost/url/url.hpp>
 #include <boost/url/url_view.hpp>
 
 namespace zarv::base {
@@ -20,6 +21,19 @@ bool has_default_port(const boost::urls::url_view& url);
 // with "/" right after an authority ("https://host:443evil" as host, port 443 and path "evil"),
 // which is no URI and which would count as that host's origin; such text is refused here.
 boost::system::result<boost::urls::url_view> parse_absolute_url(std::string_view text);
+
+// parse_absolute_url for a caller that reads the same text again and again (a page sends all its
+// requests from one URL): the last text read is kept with its result.
+class UrlReader {
+ public:
+  // The URL, valid until the next read, or nothing when the text is no absolute URL.
+  std::optional<boost::urls::url_view> read(std::string_view text);
+
+ private:
+  std::string text_;
+  std::optional<boost::urls::url> url_;
+  bool used_ = false;
+};
 
 // "null" for data: URLs and URLs without a host, otherwise scheme://host[:port].
 std::string window_origin(const boost::urls::url_view& url);

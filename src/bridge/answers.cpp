@@ -58,23 +58,36 @@ const char* next_escape(const char* c, const char* end) {
   return c;
 }
 
+bool is_structured(std::string_view json_text) {
+  return json_text.starts_with('{') || json_text.starts_with('[');
+}
+
+// Whether a script hands the JSON text to JSON.parse as a string rather than writing it as a
+// literal: a long object or array whose literal stays within the engine's string length.
+bool read_by_json_parse(std::string_view json_text) {
+  if (json_text.size() <= kJsonParseThreshold || !is_structured(json_text)) return false;
+  // Each character gains at most one backslash, so the count is needed only near the limit.
+  if (json_text.size() * 2 <= kMaxJsonParseLiteral) return true;
+  auto escapes =
+      static_cast<std::size_t>(std::count_if(json_text.begin(), json_text.end(), needs_escape));
+  return json_text.size() + escapes <= kMaxJsonParseLiteral;
+}
+
+// Whether JSON text may have an object key that a literal reads as the prototype: "__proto__",
+// written as it is or with escapes, in an object.
+bool may_name_the_prototype(std::string_view json_text) {
+  return json_text.find('{') != std::string_view::npos &&
+         (json_text.find("__proto__") != std::string_view::npos ||
+          json_text.find("\\u") != std::string_view::npos);
+}
+
 // Appends the JavaScript source for the JSON text: the text itself, or for a long object or array
 // a JSON.parse call on it as a single-quoted literal. Runs without a character to escape are
 // copied whole, since answers of megabytes go through here.
 void append_script_data(std::string& out, std::string_view json_text) {
-  bool structured = json_text.starts_with('{') || json_text.starts_with('[');
-  if (json_text.size() <= kJsonParseThreshold || !structured) {
+  if (!read_by_json_parse(json_text)) {
     out += json_text;
     return;
-  }
-  // Each character gains at most one backslash, so the count is needed only near the limit.
-  if (json_text.size() * 2 > kMaxJsonParseLiteral) {
-    auto escapes =
-        static_cast<std::size_t>(std::count_if(json_text.begin(), json_text.end(), needs_escape));
-    if (json_text.size() + escapes > kMaxJsonParseLiteral) {
-      out += json_text;
-      return;
-    }
   }
 
   out.reserve(out.size() + json_text.size() + 16);
@@ -150,16 +163,50 @@ std::string callback_script(std::uint32_t id, std::string_view json_text) {
 
 std::string message_port_script(const InvokeResponse& response, std::uint32_t callback,
                                 std::uint32_t error) {
-  if (const auto* json = std::get_if<OkJson>(&response))
-    return callback_script(callback, json->text);
-  if (const auto* bytes = std::get_if<OkBytes>(&response)) {
-    return callback_script(callback, byte_array_json(bytes->bytes));
-  }
-  return callback_script(error, error_json_text(std::get<Rejection>(response)));
+  return port_answer_script(port_answer(response, callback, error));
 }
 
 std::string console_error_script(std::string_view text) {
   return "console.error(" + json_string_literal(text) + ")";
+}
+
+PortAnswer port_answer(const InvokeResponse& response, std::uint32_t callback,
+                       std::uint32_t error) {
+  PortAnswer answer;
+  if (const auto* json = std::get_if<OkJson>(&response)) {
+    answer.id = callback;
+    answer.text = json->text;
+  } else if (const auto* bytes = std::get_if<OkBytes>(&response)) {
+    answer.id = callback;
+    answer.text = byte_array_json(bytes->bytes);
+  } else {
+    answer.id = error;
+    answer.text = error_json_text(std::get<Rejection>(response));
+  }
+  if (!read_by_json_parse(answer.text) && may_name_the_prototype(answer.text)) {
+    answer.kind = PortAnswer::Kind::Expression;
+  }
+  return answer;
+}
+
+std::string port_answer_script(const PortAnswer& answer) {
+  switch (answer.kind) {
+    case PortAnswer::Kind::Json:
+      return callback_script(answer.id, answer.text);
+    case PortAnswer::Kind::Expression: {
+      std::string out = "window.";
+      out += kBridgeObjectName;
+      out += ".runCallback(";
+      out += std::to_string(answer.id);
+      out += ", ";
+      out += answer.text;
+      out += ')';
+      return out;
+    }
+    case PortAnswer::Kind::ConsoleError:
+      return console_error_script(answer.text);
+  }
+  return {};
 }
 
 }  // namespace zarv::bridge

@@ -38,4 +38,27 @@ std::string message_port_script(const InvokeResponse& response, std::uint32_t ca
 // console.error with the text as a JSON string: how a message that cannot be read is reported.
 std::string console_error_script(std::string_view text);
 
+// What a message-port message gets back, in the form the page's side reads without a script of
+// its own: the callback to run with a value, or the text for console.error.
+struct PortAnswer {
+  enum class Kind : char {
+    Json = 'j',          // run callback `id` with the value of `text` as JSON
+    Expression = 'e',    // run callback `id` with the value of `text` as a JavaScript expression
+    ConsoleError = 'c',  // console.error(text)
+  };
+  Kind kind = Kind::Json;
+  std::uint32_t id = 0;
+  std::string text;
+
+  bool operator==(const PortAnswer&) const = default;
+};
+
+// The answer to a request over the message port. Its value is the one the page would get from
+// message_port_script: JSON text, except where a literal in a script would mean something else
+// (an object key "__proto__", which a literal takes for the prototype and JSON.parse does not).
+PortAnswer port_answer(const InvokeResponse& response, std::uint32_t callback, std::uint32_t error);
+
+// The script that has the same effect, for a web view that can only be given scripts.
+std::string port_answer_script(const PortAnswer& answer);
+
 }  // namespace zarv::bridge

@@ -26,6 +26,12 @@ bool same_key(std::string_view given, std::string_view expected) {
 
 }  // namespace
 
+PortResponder evaluating_port_responder(ScriptEvaluator evaluate) {
+  return [evaluate = std::move(evaluate)](const PortAnswer& answer) {
+    evaluate(port_answer_script(answer));
+  };
+}
+
 Dispatcher::Dispatcher(std::string invoke_key, boost::urls::url app_base_url,
                        const access::AccessAuthority& authority,
                        const std::vector<std::unique_ptr<Component>>& components,
@@ -52,7 +58,7 @@ void Dispatcher::handle_scheme_request(const WebviewRef* webview, HttpRequest re
     respond(ipc_text_response(500, "failed to acquire webview reference"));
     return;
   }
-  auto parsed = parse_invoke_request(std::move(request));
+  auto parsed = parse_invoke_request(std::move(request), page_urls_);
   if (!parsed) {
     respond(ipc_text_response(500, parsed.error().message));
     return;
@@ -64,25 +70,33 @@ void Dispatcher::handle_scheme_request(const WebviewRef* webview, HttpRequest re
 }
 
 void Dispatcher::handle_script_message(const WebviewRef* webview, std::string_view document_url,
-                                       std::string_view message, ScriptEvaluator evaluate) {
+                                       std::string_view message, PortResponder respond) {
   if (!webview) return;
-  auto parsed = parse_port_message(message, document_url);
+  auto parsed = parse_port_message(message, document_url, page_urls_);
   if (!parsed) {
-    evaluate(console_error_script(parsed.error().message));
+    respond(PortAnswer{PortAnswer::Kind::ConsoleError, 0, parsed.error().message});
     return;
   }
   std::uint32_t callback = parsed.value().callback;
   std::uint32_t error = parsed.value().error;
   dispatch(*webview, std::move(parsed).value(),
-           [evaluate = std::move(evaluate), callback, error](const InvokeResponse& answer) {
-             evaluate(message_port_script(answer, callback, error));
+           [respond = std::move(respond), callback, error](const InvokeResponse& answer) {
+             respond(port_answer(answer, callback, error));
            });
+}
+
+bool Dispatcher::is_local_page(const boost::urls::url& url) {
+  if (url.buffer() != last_page_ || last_page_.empty()) {
+    last_page_ = url.buffer();
+    last_page_local_ = app::is_local(url, app_base_url_);
+  }
+  return last_page_local_;
 }
 
 void Dispatcher::dispatch(const WebviewRef& webview, const InvokeRequest& request,
                           Responder responder) {
   access::RequestOrigin origin = access::LocalPage{};
-  if (!app::is_local(request.url, app_base_url_)) origin = access::RemotePage{request.url};
+  if (!is_local_page(request.url)) origin = access::RemotePage{request.url};
 
   if (!same_key(request.invoke_key, invoke_key_)) {
     std::fputs("Zarv: dropped an invoke request that carried a wrong invoke key\n", stderr);

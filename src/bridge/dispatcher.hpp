@@ -11,6 +11,8 @@
 #include "access/authority.hpp"
 #include "access/window_handle.hpp"
 #include "base/main_loop.hpp"
+#include "base/url.hpp"
+#include "bridge/answers.hpp"
 #include "bridge/components.hpp"
 #include "bridge/http_message.hpp"
 #include "bridge/invoke.hpp"
@@ -25,9 +27,15 @@ struct WebviewRef {
 
 // Finishes one "ipc" scheme request with its response; called once, on the main thread.
 using HttpResponder = std::function<void(HttpResponse)>;
-// Evaluates a script in the web view that posted a message; called on the main thread, possibly
-// after the web view is gone (the evaluator then does nothing).
+// Hands what a message-port message gets back to the document that posted it; called at most
+// once, on the main thread, possibly after that document is gone (the answer is then dropped).
+using PortResponder = std::function<void(PortAnswer)>;
+// Evaluates a script in a web view's page; called on the main thread, possibly after the web
+// view is gone (the evaluator then does nothing).
 using ScriptEvaluator = std::function<void(std::string)>;
+// A port responder for a web view that can only be given scripts: each answer becomes its
+// script, evaluated in the page.
+PortResponder evaluating_port_responder(ScriptEvaluator evaluate);
 // Delivers the one answer to a request; called on the main thread.
 using Responder = std::function<void(InvokeResponse)>;
 
@@ -44,18 +52,25 @@ class Dispatcher {
   // A request to the "ipc" scheme; webview is null when no web view has the request's label.
   void handle_scheme_request(const WebviewRef* webview, HttpRequest request, HttpResponder respond);
 
-  // A message posted to the "ipc" message handler by a document of the web view; webview is null
-  // when no web view has the label (the message is dropped).
+  // A message posted to the message port by a document of the web view; webview is null when no
+  // web view has the label (the message is dropped).
   void handle_script_message(const WebviewRef* webview, std::string_view document_url,
-                             std::string_view message, ScriptEvaluator evaluate);
+                             std::string_view message, PortResponder respond);
 
   // Answers the request exactly once through the responder, or never when its invoke key is
   // wrong.
   void dispatch(const WebviewRef& webview, const InvokeRequest& request, Responder responder);
 
  private:
+  // Whether the request comes from a local page. The answer for the last URL is kept: a page
+  // sends all its requests from one URL, and reading it for each cost more than the access check.
+  bool is_local_page(const boost::urls::url& url);
+
   std::string invoke_key_;
   boost::urls::url app_base_url_;
+  base::UrlReader page_urls_;
+  std::string last_page_;
+  bool last_page_local_ = false;
   const access::AccessAuthority& authority_;
   const std::vector<std::unique_ptr<Component>>& components_;
   base::MainLoopRunner run_on_main_loop_;

@@ -85,6 +85,12 @@ Result<HttpHeaders> option_headers(const json::object& message) {
 }  // namespace
 
 Result<InvokeRequest> parse_port_message(std::string_view message, std::string_view document_url) {
+  base::UrlReader urls;
+  return parse_port_message(message, document_url, urls);
+}
+
+Result<InvokeRequest> parse_port_message(std::string_view message, std::string_view document_url,
+                                         base::UrlReader& urls) {
   auto read = parse_json(message);
   if (!read) return read.error();
   json::value& parsed = read.value();
@@ -113,7 +119,7 @@ Result<InvokeRequest> parse_port_message(std::string_view message, std::string_v
   request.invoke_key = std::move(key).value();
 
   // A document URL that does not parse stays empty, which no rule counts as local.
-  if (auto url = base::parse_absolute_url(document_url)) request.url = *url;
+  if (auto url = urls.read(document_url)) request.url = *url;
   return request;
 }
 

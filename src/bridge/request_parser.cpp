@@ -1,5 +1,7 @@
 #include "bridge/request_parser.hpp"
 
+#include <optional>
+
 #include <boost/url/parse.hpp>
 
 #include "base/text.hpp"
@@ -11,8 +13,45 @@
 namespace zarv::bridge {
 namespace {
 
+bool is_ascii_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_ascii_alnum(char c) {
+  return is_ascii_alpha(c) || (c >= '0' && c <= '9');
+}
+
+bool is_plain_host_char(char c) {
+  return is_ascii_alnum(c) || c == '.' || c == '-' || c == ':';
+}
+
+// The encoded path of "scheme://host/path", with a host (and port) of letters, digits, dots and
+// hyphens, found by its delimiters alone: every request of the engine has that form, and the full
+// parser, which gives the same path for it, cost more than the rest of the request's reading.
+std::optional<std::string_view> plain_hierarchical_path(std::string_view uri) {
+  std::size_t colon = uri.find(':');
+  if (colon == 0 || colon == std::string_view::npos || !is_ascii_alpha(uri[0])) {
+    return std::nullopt;
+  }
+  for (char c : uri.substr(1, colon - 1)) {
+    if (!is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+  }
+  if (uri.substr(colon, 3) != "://") return std::nullopt;
+  std::string_view rest = uri.substr(colon + 3);
+  std::size_t host_end = 0;
+  while (host_end < rest.size() && is_plain_host_char(rest[host_end])) ++host_end;
+  if (host_end == 0) return std::nullopt;
+  if (host_end == rest.size() || rest[host_end] == '?' || rest[host_end] == '#') {
+    return std::string_view();
+  }
+  if (rest[host_end] != '/') return std::nullopt;
+  std::string_view path = rest.substr(host_end);
+  return path.substr(0, path.find_first_of("?#"));
+}
+
 // The encoded path of the URI: from the first "/" after the authority to the query or fragment.
 std::string_view encoded_path(std::string_view uri) {
+  if (auto plain = plain_hierarchical_path(uri)) return *plain;
   if (auto parsed = boost::urls::parse_uri_reference(uri)) return parsed->encoded_path();
   // Not a well-formed URI: take the path by its delimiters alone.
   if (auto scheme = uri.find("://"); scheme != std::string_view::npos) {
@@ -43,6 +82,11 @@ std::string command_from_uri(std::string_view uri) {
 }
 
 Result<InvokeRequest> parse_invoke_request(HttpRequest request) {
+  base::UrlReader urls;
+  return parse_invoke_request(std::move(request), urls);
+}
+
+Result<InvokeRequest> parse_invoke_request(HttpRequest request, base::UrlReader& urls) {
   InvokeRequest parsed;
   parsed.cmd = command_from_uri(request.uri);
   const HttpHeaders& headers = request.headers;
@@ -65,7 +109,7 @@ Result<InvokeRequest> parse_invoke_request(HttpRequest request) {
   auto origin = find_header(headers, "Origin");
   if (!origin) return Error{"missing Origin header"};
   if (!is_visible(*origin)) return Error{"Origin header value must be a string"};
-  auto url = base::parse_absolute_url(*origin);
+  auto url = urls.read(*origin);
   if (!url) return Error{"Origin header is not a valid URL"};
   parsed.url = *url;
 

@@ -59,7 +59,8 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         route = self.server.routes.get(self.path.split("?")[0])
         if route is None:
             return super().do_GET()
-        status, headers, body = route
+        status, headers, body, delay = route
+        time.sleep(delay)
         self.send_response(status)
         for name, value in headers.items():
             self.send_header(name, value)
@@ -115,9 +116,10 @@ class PageServer:
     def paths(self):
         return [path for _, path in self.requests]
 
-    def route(self, path, body=b"", headers=None, status=200):
-        """Answers GET `path` with this body and these headers instead of a file."""
-        self.httpd.routes[path] = (status, headers or {}, body)
+    def route(self, path, body=b"", headers=None, status=200, delay=0.0):
+        """Answers GET `path` with this body and these headers instead of a file, `delay` seconds
+        after the request came (a slow server)."""
+        self.httpd.routes[path] = (status, headers or {}, body, delay)
 
     def add_headers(self, headers, path=None, query=None):
         """Sends these headers too with every answer for `path`, or for any path whose query has

@@ -40,11 +40,11 @@ void IpcRecorder::on_ipc_request(const std::string& webview_label, bridge::HttpR
   shell_->on_ipc_request(webview_label, std::move(request), std::move(respond));
 }
 
-void IpcRecorder::on_port_message(const std::string& webview_label, std::string_view frame_url,
-                                  std::string_view message) {
+void IpcRecorder::on_port_message(const std::string& webview_label, std::string_view document_url,
+                                  std::string_view message, bridge::PortResponder respond) {
   write_line(boost::json::serialize(boost::json::object{
-      {"kind", "port"}, {"webview", webview_label}, {"url", frame_url}, {"message", message}}));
-  shell_->on_port_message(webview_label, frame_url, message);
+      {"kind", "port"}, {"webview", webview_label}, {"url", document_url}, {"message", message}}));
+  shell_->on_port_message(webview_label, document_url, message, std::move(respond));
 }
 
 }  // namespace zarv::test

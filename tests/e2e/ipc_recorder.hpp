@@ -31,8 +31,8 @@ class IpcRecorder final : public app::PlatformEvents {
   }
   void on_ipc_request(const std::string& webview_label, bridge::HttpRequest request,
                       bridge::HttpResponder respond) override;
-  void on_port_message(const std::string& webview_label, std::string_view frame_url,
-                       std::string_view message) override;
+  void on_port_message(const std::string& webview_label, std::string_view document_url,
+                       std::string_view message, bridge::PortResponder respond) override;
 
  private:
   explicit IpcRecorder(std::FILE* file) : file_(file) {}

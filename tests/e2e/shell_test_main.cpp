@@ -3,13 +3,17 @@
 // input ends the program as the menu's Quit would.
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "access/authority.hpp"
 #include "app/page_url.hpp"
 #include "app/platform.hpp"
 #include "app/shell.hpp"
 #include "app/startup.hpp"
 #include "bridge/page_scripts.hpp"
+#include "echo_component.hpp"
 #include "ipc_recorder.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "stdin_quit.hpp"
@@ -22,6 +26,7 @@ int usage() {
       "                          [--incognito] [--javascript-disabled] [--user-agent UA]\n"
       "                          [--mock-capture-devices] [--expose-invoke-key]\n"
       "                          [--freeze-prototype] [--zoom-hotkeys] [--record-ipc FILE]\n"
+      "                          [--echo-component]\n"
       "       zarv-terminal-test --print-core-bundle\n",
       stderr);
   return 2;
@@ -34,7 +39,7 @@ int main(int argc, char** argv) {
   options.create_platform = zarv::app::create_platform;
 
   bool no_windows = false, incognito = false, javascript_disabled = false,
-       expose_invoke_key = false, freeze_prototype = false, zoom_hotkeys = false;
+       expose_invoke_key = false, freeze_prototype = false, zoom_hotkeys = false, echo = false;
   std::string label, url, user_agent;
   std::unique_ptr<zarv::test::IpcRecorder> recorder;
   for (int i = 1; i < argc; ++i) {
@@ -60,6 +65,8 @@ int main(int argc, char** argv) {
       freeze_prototype = true;
     } else if (arg == "--zoom-hotkeys") {
       zoom_hotkeys = true;
+    } else if (arg == "--echo-component") {
+      echo = true;
     } else if (arg == "--record-ipc") {
       std::string path = next();
       recorder = zarv::test::IpcRecorder::open(path);
@@ -104,9 +111,32 @@ int main(int argc, char** argv) {
       if (!user_agent.empty()) window.user_agent = user_agent;
       window.zoom_hotkeys_enabled = window.zoom_hotkeys_enabled || zoom_hotkeys;
     }
+    if (echo) {
+      // The program's table is empty; the echo component's commands are granted to local pages
+      // of the main window.
+      zarv::access::ResolvedPermissions permissions;
+      for (const char* command : {"json", "bytes", "reject"}) {
+        std::string key = "plugin:" + std::string(zarv::test::EchoComponent::kName) + "|" + command;
+        permissions.allowed[key] = {
+            zarv::access::CommandEntry{.context = zarv::access::LocalOrigin{},
+                                       .window_patterns = {"main"},
+                                       .webview_patterns = {},
+                                       .scope_id = std::nullopt}};
+      }
+      auto authority = zarv::access::AccessAuthority::build(std::move(permissions));
+      if (!authority) throw std::runtime_error(authority.error().message);
+      context.authority = std::move(authority).value();
+    }
   };
-  options.adjust_shell_options = [&expose_invoke_key,
-                                  &recorder](zarv::app::ShellOptions& shell_options) {
+  options.adjust_shell_options = [&expose_invoke_key, &recorder,
+                                  &echo](zarv::app::ShellOptions& shell_options) {
+    if (echo) {
+      shell_options.own_components = [] {
+        std::vector<std::unique_ptr<zarv::bridge::Component>> components;
+        components.push_back(std::make_unique<zarv::test::EchoComponent>());
+        return components;
+      };
+    }
     if (recorder) recorder->record_invoke_key(shell_options.invoke_key);
     // Test pages that build requests themselves need the run's key; the shipped program never
     // hands it to a page.

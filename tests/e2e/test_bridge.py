@@ -188,6 +188,15 @@ class BridgeTest(ShellTestCase):
                         self.assertNotIn(key, line)
                 shell.close()
 
+    def test_every_form_of_answer_reaches_the_page_as_its_value(self):
+        for query, transport in (("", "custom protocol"), ("?csp=1", "message port")):
+            with self.subTest(transport=transport):
+                shell, report = self.open("answer_values.html" + query, "--echo-component")
+                self.assertPassed(report)
+                self.assertEqual(report["transport"], transport)
+                self.assertEqual(shell.stderr, "")
+                shell.close()
+
     def test_payloads_and_headers_arrive_as_the_page_sent_them(self):
         for query in ("", "?csp=1"):
             with self.subTest(query=query):

@@ -47,7 +47,8 @@ class InvokeProtocolTest(ShellTestCase):
         self.load(("--url", f"ipc/frames.html?other={other.origin}", "--expose-invoke-key"),
                   page="/ipc/frames.html")
         r = self.server.report(where=lambda r: r.get("event") == "frames")
-        self.assertEqual(r["port"], {"error": "Command greet not allowed by ACL"})
+        # The frame has no message port: only the main frame's documents have one.
+        self.assertEqual(r["port"], "no port")
         self.assertEqual(r["scheme"], error('"Command greet not allowed by ACL"'))
 
 

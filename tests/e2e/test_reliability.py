@@ -1,10 +1,14 @@
 """The bridge under load and hostile input: floods over both transports, requests that no bridge
 would build, frames of other origins, and attempts to get at the message port."""
 
+import json
 import os
+import shutil
+import tempfile
 import unittest
+import urllib.parse
 
-from harness import PAGES, PageServer, ShellTestCase
+from harness import PAGES, PageServer, ShellTestCase, wait_until
 from processes import resident_kib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -35,11 +39,27 @@ def wrong_key_lines(stderr):
     return len([line for line in lines if "wrong invoke key" in line]), len(lines)
 
 
+def settled_resident_kib(pid):
+    """The process's resident memory once it has stayed within 256 KiB for a second."""
+    readings = []
+
+    def settled():
+        readings.append(resident_kib(pid))
+        recent = readings[-5:]
+        return len(recent) == 5 and max(recent) - min(recent) < 256 and recent[-1]
+
+    return wait_until(settled, timeout=30, interval=0.25, message="settled memory")
+
+
 class FloodTest(ShellTestCase):
     def flood(self):
         query = f"count={FLOOD_COUNT}&inflight=256&sample={FLOOD_SAMPLE}"
         shell, _ = self.load(("--url", "reliability/flood.html?" + query),
                              page="/reliability/flood.html")
+        # The program's own start-up work goes on for a while after the load; the flood, whose
+        # growth is measured, begins after it.
+        settled_resident_kib(shell.process.pid)
+        self.server.route("/reliability/go")
         self.server.report(where=lambda r: r.get("event") == "sample", timeout=120)
         after_sample = resident_kib(shell.process.pid)
         result = self.server.report(where=lambda r: r.get("event") == "flood",
@@ -156,26 +176,67 @@ class FramesAndOriginsTest(ShellTestCase):
             "sandboxed": {"none": no_key, "guessed": opaque, "key": opaque, "disguised": opaque},
             "data": {"none": no_key, "guessed": opaque, "key": opaque, "disguised": opaque},
         })
-        # Over the port, without the key nothing comes back but the shell's console error; with
-        # it, only the same-origin frame is local, however the others dress up their window.
-        silent = {"none": "no answer", "guessed": "no answer"}
-        self.assertEqual(r["port"], {
-            "same": {**silent, "key": {"error": "Command greet not found"},
-                     "disguised": {"error": "Command greet not found"}},
-            **{name: {**silent, "key": {"error": refused("greet")},
-                      "disguised": {"error": refused("greet")}}
-               for name in ("cross", "sandboxed", "data")},
-        })
-        self.assertEqual(r["consoleErrors"], ["missing field `invokeKey`"] * 4)
-        # One line for each guessed key that reached the key check: four over the port, two over
-        # the scheme (the opaque frames' requests fail earlier, on their Origin).
-        self.assertEqual(wrong_key_lines(shell.stderr), (6, 6))
+        # No frame has a port of its own, so nothing comes back over one, however the frame
+        # dresses up its window.
+        self.assertEqual(r["hasPort"], {name: False for name in ("same", "cross", "sandboxed",
+                                                                 "data")})
+        silent = {step: "no answer" for step in ("none", "guessed", "key", "disguised")}
+        self.assertEqual(r["port"], {name: silent for name in ("same", "cross", "sandboxed",
+                                                               "data")})
+        self.assertEqual(r["consoleErrors"], [])
+        # One line for each guessed key that reached the key check: two over the scheme (the
+        # opaque frames' requests fail earlier, on their Origin).
+        self.assertEqual(wrong_key_lines(shell.stderr), (2, 2))
 
         # Then the main page went to the other origin, whose bare names are refused.
         remote_page = other.report(where=lambda r: r.get("event") == "remote")
         self.assertEqual(remote_page["invoke"], {"rejected": refused("greet")})
         self.assertEqual(remote_page["port"], {"error": refused("greet")})
         self.assertEqual(remote_page["scheme"]["body"], f'"{refused("greet")}"')
+
+
+class SubFrameTest(ShellTestCase):
+    def test_no_sub_frame_has_a_message_port(self):
+        other = PageServer()
+        self.addCleanup(other.close)
+        self.load(("--url", f"reliability/sub_frames.html?other={other.origin}"),
+                  page="/reliability/sub_frames.html")
+        r = self.server.report(where=lambda r: r.get("event") == "sub-frames", timeout=60)
+        self.assertEqual(r["main"], "object")
+        self.assertEqual(r["frames"], {
+            "blank": "undefined", **{name: "none" for name in (
+                "same", "cross", "sandboxed", "sandboxedSameOrigin", "data", "srcdoc", "nested",
+                "nestedInner")}})
+
+
+class DocumentTest(ShellTestCase):
+    def test_a_message_carries_the_url_of_the_document_that_posted_it(self):
+        # The page on the other origin posts while the frame loads a page of the shell's origin,
+        # which the server holds back: every message it sent must be told as its own.
+        other = PageServer()
+        self.addCleanup(other.close)
+        with open(os.path.join(PAGES, "reliability", "arrived.html"), "rb") as f:
+            self.server.route("/reliability/arrived.html", f.read(),
+                              {"Content-Type": "text/html"}, delay=1.5)
+        scratch = tempfile.mkdtemp(prefix="zarv-documents-")
+        self.addCleanup(shutil.rmtree, scratch, True)
+        record = os.path.join(scratch, "ipc.jsonl")
+        shell = self.start("--url", f"reliability/documents.html?other={other.origin}",
+                           "--record-ipc", record, "--expose-invoke-key")
+        arrived = self.server.report(where=lambda r: r.get("event") == "arrived", timeout=60)
+
+        with open(record, encoding="utf-8") as f:
+            lines = f.read().split("\n")[:-1]
+        posts = [json.loads(r) for r in lines]
+        posts = [p for p in posts if p["kind"] == "port"]
+        leaving = {p["url"] for p in posts
+                   if json.loads(p["message"])["cmd"].startswith("plugin:leaving|")}
+        back = urllib.parse.quote(self.server.origin + "/reliability/arrived.html", safe="")
+        self.assertGreater(len(posts), 1)
+        self.assertEqual(leaving, {f"{other.origin}/reliability/leaving.html?back={back}"})
+        # The answers to that page's messages went to it or nowhere: none reached the next page.
+        self.assertEqual(arrived["reached"], [])
+        self.assertEqual(shell.stderr, "")
 
 
 class MessagePortTest(ShellTestCase):

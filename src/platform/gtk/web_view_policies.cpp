@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/gtk/glib_ptr.hpp"
 
 namespace zarv::gtk {
 namespace {
@@ -216,16 +221,40 @@ void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminat
   state->pending_reload = g_timeout_add(static_cast<guint>(delay), reload_now, web_view);
 }
 
-// Messages the web-process extension sends for the frames' window.ipc.postMessage.
+// The reply to one message of the web-process extension: the answer goes back in it, and the
+// extension hands it to the document that posted. A message released unanswered tells the
+// extension that nothing comes. An answer is one string (the form the extension documents):
+// the kind, the callback id in decimal unless it is a console error, a space and the text.
+bridge::PortResponder reply_to(WebKitUserMessage* message) {
+  auto held =
+      std::make_shared<GObjectPtr<WebKitUserMessage>>(GObjectPtr<WebKitUserMessage>::ref(message));
+  return [held](const bridge::PortAnswer& answer) {
+    auto* wire = new std::string(1, static_cast<char>(answer.kind));
+    if (answer.kind != bridge::PortAnswer::Kind::ConsoleError) *wire += std::to_string(answer.id);
+    wire->reserve(wire->size() + answer.text.size() + 2);
+    wire->append(1, ' ').append(answer.text).append(1, '\0');
+    // The text is the shell's own UTF-8, so the variant takes it as it is.
+    GVariant* parameters = g_variant_new_from_data(
+        G_VARIANT_TYPE_STRING, wire->data(), wire->size(), TRUE,
+        [](gpointer data) { delete static_cast<std::string*>(data); }, wire);
+    webkit_user_message_send_reply(held->get(), webkit_user_message_new("zarv-ipc", parameters));
+  };
+}
+
+// Messages the web-process extension sends for the main frame's window.ipc.postMessage: the
+// posting document's URL, a line feed and the message.
 gboolean on_user_message(WebKitWebView* web_view, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), "zarv-ipc") != 0) return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) return TRUE;
-  const char* frame_url = nullptr;
-  const char* text = nullptr;
-  g_variant_get(parameters, "(&s&s)", &frame_url, &text);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) return TRUE;
+  gsize length = 0;
+  const char* text = g_variant_get_string(parameters, &length);
+  std::string_view wire(text, length);
+  std::size_t end_of_url = wire.find('\n');
+  if (end_of_url == std::string_view::npos) return TRUE;
   WebViewState* state = state_of(web_view);
-  state->events->on_port_message(state->label, frame_url, text);
+  state->events->on_port_message(state->label, wire.substr(0, end_of_url),
+                                 wire.substr(end_of_url + 1), reply_to(message));
   return TRUE;
 }
 

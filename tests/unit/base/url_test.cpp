@@ -50,5 +50,20 @@ TEST(AbsoluteUrl, AfterAnAuthorityThePathBeginsWithASlash) {
   for (const auto& c : cases) EXPECT_EQ(parse_absolute_url(c.text).has_value(), c.parses) << c.text;
 }
 
+// A reader that keeps its last text answers as parse_absolute_url does, whatever came before.
+TEST(UrlReader, ReadsEachTextAsParseAbsoluteUrlDoes) {
+  UrlReader reader;
+  for (const char* text :
+       {"https://a.example/x", "https://a.example/x", "https://a.example:443evil",
+        "https://a.example:443evil", "https://b.example/", "", "https://a.example/x"}) {
+    auto read = reader.read(text);
+    auto parsed = parse_absolute_url(text);
+    ASSERT_EQ(read.has_value(), parsed.has_value()) << text;
+    if (read) {
+      EXPECT_EQ(read->buffer(), parsed->buffer()) << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zarv::base

@@ -157,5 +157,49 @@ TEST(MessagePortResponder, EscapesACharacterAtEveryPlaceInAWord) {
   EXPECT_EQ(script_data(all), reference(all));
 }
 
+// The answer without a script: JSON text the page's side parses, except where a literal in the
+// script would give another value, and then the literal as an expression. Either way it is the
+// value the script would have given.
+TEST(MessagePortAnswer, IsJsonTextUnlessALiteralWouldReadItOtherwise) {
+  using Kind = PortAnswer::Kind;
+  std::string long_object = "{\"__proto__\":{},\"fill\":\"" + std::string(12000, 'x') + "\"}";
+  std::string long_string = "\"__proto__" + std::string(12000, 'x') + "\"";
+  struct Case {
+    InvokeResponse response;
+    PortAnswer answer;
+  } cases[] = {
+      {OkJson{"{\"a\":1}"}, {Kind::Json, 5, "{\"a\":1}"}},
+      {OkJson{"null"}, {Kind::Json, 5, "null"}},
+      {OkBytes{{0, 7, 255}}, {Kind::Json, 5, "[0,7,255]"}},
+      {Rejection{"Command greet not found"}, {Kind::Json, 6, "\"Command greet not found\""}},
+      {Rejection{boost::json::array{INFINITY}},
+       {Kind::Json, 6, "\"NaN and infinite numbers cannot be serialised to JSON\""}},
+      // A literal takes the key for the prototype, JSON.parse for a property.
+      {OkJson{"{\"__proto__\":{\"x\":1}}"}, {Kind::Expression, 5, "{\"__proto__\":{\"x\":1}}"}},
+      {OkJson{"{\"\\u005f_proto__\":1}"}, {Kind::Expression, 5, "{\"\\u005f_proto__\":1}"}},
+      {Rejection{boost::json::object{{"__proto__", 1}}},
+       {Kind::Expression, 6, "{\"__proto__\":1}"}},
+      {OkJson{" [{\"__proto__\":1}]"}, {Kind::Expression, 5, " [{\"__proto__\":1}]"}},
+      // A long object goes to JSON.parse in the script too, and a string has no keys.
+      {OkJson{long_object}, {Kind::Json, 5, long_object}},
+      {OkJson{long_string}, {Kind::Json, 5, long_string}},
+      {OkJson{"\"__proto__\""}, {Kind::Json, 5, "\"__proto__\""}},
+  };
+  for (const auto& c : cases) {
+    PortAnswer answer = port_answer(c.response, 5, 6);
+    EXPECT_EQ(answer, c.answer) << c.answer.text.substr(0, 40);
+    EXPECT_EQ(port_answer_script(answer), message_port_script(c.response, 5, 6));
+  }
+}
+
+TEST(MessagePortAnswer, HasTheSameScriptForEveryKind) {
+  EXPECT_EQ(port_answer_script({PortAnswer::Kind::Json, 7, json_array_of_size(20000)}),
+            "window.__zarvBridge.runCallback(7, JSON.parse('" + json_array_of_size(20000) + "'))");
+  EXPECT_EQ(port_answer_script({PortAnswer::Kind::Expression, 7, "{\"__proto__\":1}"}),
+            "window.__zarvBridge.runCallback(7, {\"__proto__\":1})");
+  EXPECT_EQ(port_answer_script({PortAnswer::Kind::ConsoleError, 0, "syntax error"}),
+            "console.error(\"syntax error\")");
+}
+
 }  // namespace
 }  // namespace zarv::bridge

@@ -79,9 +79,10 @@ class Harness {
   std::vector<std::string> port(std::string_view message, std::string_view document = kLocalPage,
                                 bool webview_found = true) {
     std::vector<std::string> scripts;
-    dispatcher_.handle_script_message(
-        webview_found ? &main_ : nullptr, document, message,
-        [&scripts](std::string script) { scripts.push_back(std::move(script)); });
+    dispatcher_.handle_script_message(webview_found ? &main_ : nullptr, document, message,
+                                      evaluating_port_responder([&scripts](std::string script) {
+                                        scripts.push_back(std::move(script));
+                                      }));
     run_main_loop();
     return scripts;
   }

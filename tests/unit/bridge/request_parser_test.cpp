@@ -208,6 +208,16 @@ TEST(RequestParser, TakesTheCommandFromTheDecodedPath) {
       {"ipc://localhost/", ""},
       {"ipc://localhost", ""},
       {"ipc://localhost//x", "/x"},
+      {"ipc://localhost?x/y", ""},
+      {"ipc://localhost#x/y", ""},
+      {"ipc://127.0.0.1:8000/greet", "greet"},
+      // Not the plain form, so read by the URI parser, or by the delimiters when that fails.
+      {"ipc:x://y/z", "x://y/z"},
+      {"ipc://user@localhost/greet", "greet"},
+      {"ipc://[::1]/greet", "greet"},
+      {"ipc://local host/greet", "greet"},
+      {"ipc:greet", "greet"},
+      {"ipc:///greet", "greet"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(command_from_uri(c.uri), c.cmd) << c.uri;

@@ -65,7 +65,8 @@ class ShellComponentsTest : public ::testing::Test {
     events->on_port_message("main", "https://terminal.example/index.html",
                             "{\"cmd\":\"" + cmd +
                                 "\",\"callback\":1,\"error\":2,\"payload\":{},\"invokeKey\":\"" +
-                                key + "\"}");
+                                key + "\"}",
+                            nullptr);
     return platform.scripts;
   }
 

@@ -1,7 +1,7 @@
 // Runs in a frame of frames.html (which names the frame): tries the "ipc" scheme and the message
 // port with no key, a guessed key, the key the top page hands over, and the key again after
 // making the frame's window look like the top page's origin. Each scheme answer goes to the top
-// page; port answers reach it directly.
+// page; port answers would reach it directly, but a sub-frame has no port: the frame says so.
 (() => {
   const name = window.name;
   const GUESS = "0123456789abcdefghij";
@@ -22,7 +22,9 @@
     return Promise.race([request, silence]);
   }
 
+  const hasPort = "ipc" in window;
   function port(key, [callback, error]) {
+    if (!hasPort) return;
     const message = {cmd: "greet", callback, error, payload: {}};
     if (key !== null) message.invokeKey = key;
     window.ipc.postMessage(JSON.stringify(message));
@@ -48,5 +50,5 @@
     parent.postMessage({name, step: "disguised", answer: await scheme(key)}, "*");
     parent.postMessage({name}, "*");
   });
-  parent.postMessage({name, ready: true}, "*");
+  parent.postMessage({name, ready: true, hasPort}, "*");
 })();
