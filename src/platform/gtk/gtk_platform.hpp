@@ -13,7 +13,7 @@
 
 namespace zarv::gtk {
 
-// The GTK application: its main loop, and the web data stores its web views share.
+// The GTK application: its main loop, and the web context and data stores its web views share.
 class GtkPlatform final : public app::Platform {
  public:
   GtkPlatform(const app::Context& context, app::PlatformEvents& events);
@@ -35,6 +35,7 @@ class GtkPlatform final : public app::Platform {
   const app::Context& context_;
   app::PlatformEvents& events_;
   GObjectPtr<GtkApplication> application_;
+  GObjectPtr<WebKitWebContext> web_context_;
   std::unique_ptr<GtkMenus> menus_;
   GObjectPtr<WebKitNetworkSession> default_session_;
   int exit_code_ = 0;
