@@ -15,8 +15,8 @@
 //   report <the report's body> <arrival ns>
 //   delivered <the letters of the key presses the server delivered to the window>
 // and "done". It fails when a key is down before its first key or after its last. With --frames
-// it types nothing: it raises and focuses the window, waits until it is quiet, and prints
-// "frames <n>", the number of times the window was drawn in the next SECONDS.
+// it types nothing: it raises and focuses the window, waits until it is quiet, prints "counting"
+// and then "frames <n>", the number of times the window was drawn in the next SECONDS.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -297,6 +297,8 @@ int main(int argc, char** argv) {
     Endpoint unused;
     Keyboard keyboard(window, unused);
     keyboard.settle(random);
+    std::puts("counting");
+    std::fflush(stdout);
     int before = keyboard.frames();
     keyboard.pump(now_ns() + static_cast<Ns>(std::atof(argv[3]) * 1e9));
     std::printf("frames %d\n", keyboard.frames() - before);
