@@ -269,3 +269,16 @@ def cpu_seconds(pid):
     except OSError:
         return 0.0
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICK
+
+
+def run_seconds(pid):
+    """The time the scheduler ran each thread of a process, summed, to the nanosecond (the clock
+    ticks of utime and stime are 10 ms); threads that have ended are missing."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task") if os.path.isdir(f"/proc/{pid}/task") else []:
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total / 1e9
