@@ -272,13 +272,17 @@ def cpu_seconds(pid):
 
 
 def run_seconds(pid):
-    """The time the scheduler ran each thread of a process, summed, to the nanosecond (the clock
-    ticks of utime and stime are 10 ms); threads that have ended are missing."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task") if os.path.isdir(f"/proc/{pid}/task") else []:
+    """The time the scheduler has run each thread of a process, by thread id, to the nanosecond
+    (utime and stime come in 10 ms ticks)."""
+    threads = {}
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return threads
+    for task in tasks:
         try:
             with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
+                threads[int(task)] = int(f.read().split()[0]) / 1e9
         except OSError:
             pass
-    return total / 1e9
+    return threads
