@@ -3,12 +3,14 @@
 // once, and one script message handler ("ipc") answered by evaluating a script. Nothing else.
 //
 //   zarv-bench-baseline URL [--exit-at-load] [--shell-form EXTENSIONS_DIR]
+//                           [--extensions EXTENSIONS_DIR]
 //
 // With --shell-form it takes requests in the form the shell's transports have, with none of the
 // shell's own work: the scheme handler reads the request's headers and answers with the shell's
 // response headers, and messages come from the shell's web-process extension (`window.ipc`)
 // instead of the script message handler, answered in the reply as the shell answers them. That is
-// the engine's floor for that form.
+// the engine's floor for that form. --extensions loads the web-process extensions of a directory
+// and changes nothing else.
 //
 // It writes "load-finished <monotonic nanoseconds>" to standard output at the first finished page
 // load and ends on a line "quit" on standard input (or at that load with --exit-at-load).
@@ -156,8 +158,10 @@ void on_window_destroyed(GtkWidget*, gpointer) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: zarv-bench-baseline URL [--exit-at-load] [--shell-form EXTENSIONS_DIR]\n",
-               stderr);
+    std::fputs(
+        "usage: zarv-bench-baseline URL [--exit-at-load] [--shell-form EXTENSIONS_DIR] "
+        "[--extensions EXTENSIONS_DIR]\n",
+        stderr);
     return 2;
   }
   const char* url = argv[1];
@@ -167,6 +171,8 @@ int main(int argc, char** argv) {
       exit_at_load = true;
     } else if (std::strcmp(argv[i], "--shell-form") == 0 && i + 1 < argc) {
       shell_form = true;
+      extensions = argv[++i];
+    } else if (std::strcmp(argv[i], "--extensions") == 0 && i + 1 < argc) {
       extensions = argv[++i];
     }
   }

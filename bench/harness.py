@@ -13,7 +13,20 @@ import urllib.parse
 # The end-to-end tests' X server and /proc helpers serve the benchmarks too.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from processes import descendants  # noqa: E402
-from xserver import Display  # noqa: E402,F401 (the runner takes it from here)
+from xserver import Display, wait_until  # noqa: E402,F401 (the runner takes them from here)
+
+
+def _script(kb):
+    """A script of about `kb` KB of many small functions, as a web application's bundle is."""
+    parts, size, i = ["window.__app = {"], 0, 0
+    while size < kb * 1024:
+        part = (f"f{i}(a, b) {{ const s = 'item-{i}-' + a; return s.length * {i % 97} + "
+                f"(b || 0) + [a, b, {i}].indexOf(b); }},\n")
+        parts.append(part)
+        size += len(part)
+        i += 1
+    parts.append("};\n")
+    return "".join(parts).encode()
 
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
@@ -30,6 +43,14 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Security-Policy", "connect-src 'self'")
         super().end_headers()
 
+    def do_GET(self):
+        path, _, query = self.path.partition("?")
+        if path == "/gen/app.js":
+            self._answer(200, _script(int(urllib.parse.parse_qs(query).get("kb", ["1024"])[0])),
+                         "text/javascript")
+        else:
+            super().do_GET()
+
     def do_POST(self):
         received = time.monotonic_ns()
         path, _, query = self.path.partition("?")
@@ -45,9 +66,9 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         else:
             self._answer(404, b"")
 
-    def _answer(self, status, body):
+    def _answer(self, status, body, content_type="application/json"):
         self.send_response(status)
-        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         try:
@@ -124,12 +145,18 @@ class PageServer:
 
 
 class Program:
-    """One program under measurement, with its own home, in the private display."""
+    """One program under measurement, with its own home, in the private display.
 
-    def __init__(self, argv, display, home):
+    Ours end on a line "quit" on standard input; one that does not read it (MiniBrowser) is
+    terminated instead.
+    """
+
+    def __init__(self, argv, display, home, reads_stdin=True):
         os.makedirs(home, exist_ok=True)
         env = display.program_env(home)
         self.argv = argv
+        self.display = display
+        self.reads_stdin = reads_stdin
         self.stderr_path = os.path.join(home, "stderr.txt")
         self._stderr = open(self.stderr_path, "ab")
         self._lines = queue.Queue()
@@ -171,11 +198,22 @@ class Program:
             self.process.wait()
             raise RuntimeError(f"{self.argv[0]} did not end within {timeout} s") from None
 
+    def window(self, timeout=30):
+        """The id of the program's visible top-level window, once it has one."""
+        def find():
+            found = self.display.run("xdotool", "search", "--onlyvisible", "--pid",
+                                     str(self.pid)).stdout.split()
+            return found[0] if found else None
+        return wait_until(find, timeout, message=f"a window of {self.argv[0]}")
+
     def quit(self):
         if self.process.poll() is None:
             try:
-                self.process.stdin.write(b"quit\n")
-                self.process.stdin.flush()
+                if self.reads_stdin:
+                    self.process.stdin.write(b"quit\n")
+                    self.process.stdin.flush()
+                else:
+                    self.process.terminate()
             except (BrokenPipeError, OSError):
                 pass
             try:
@@ -187,8 +225,9 @@ class Program:
 
 
 def memory_of(pid):
-    """Rss and Pss of one process in KiB (zero once it has gone)."""
-    values = {"Rss": 0, "Pss": 0}
+    """Rss, Pss and Uss (the private pages, which other processes' sharing leaves as they are) of
+    one process in KiB (zero once it has gone)."""
+    values = {"Rss": 0, "Pss": 0, "Private_Clean": 0, "Private_Dirty": 0}
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
@@ -197,9 +236,53 @@ def memory_of(pid):
                     values[name] = int(rest.split()[0])
     except OSError:
         pass
+    values["Uss"] = values.pop("Private_Clean") + values.pop("Private_Dirty")
     return values
 
 
 def tree_of(pid):
     """The process and all its descendants (bubblewrap, the web and network processes)."""
     return [pid] + descendants(pid)
+
+
+def kind_of(pid, root):
+    """"ui" for the program itself, "web", "network" or "other" (bubblewrap) for the rest."""
+    if pid == root:
+        return "ui"
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            name = f.read()
+    except OSError:
+        return "other"
+    return "web" if name.startswith("WebKitWebProces") else (
+        "network" if name.startswith("WebKitNetworkPr") else "other")
+
+
+CLOCK_TICK = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """utime + stime of a process, all its threads (zero once it has gone)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICK
+
+
+def run_seconds(pid):
+    """The time the scheduler has run each thread of a process, by thread id, to the nanosecond
+    (utime and stime come in 10 ms ticks)."""
+    threads = {}
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return threads
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                threads[int(task)] = int(f.read().split()[0]) / 1e9
+        except OSError:
+            pass
+    return threads

@@ -2,7 +2,9 @@
 // the command line, the bench component registered with a grant for local pages of the main
 // window, and the monotonic time of the first finished page load written to standard output as
 // "load-finished <nanoseconds>". A line "quit" on standard input ends the program; with
-// --exit-at-load it ends itself once the page has loaded.
+// --exit-at-load it ends itself once the page has loaded. --extensions DIR loads the web-process
+// extensions of DIR instead of the shell's own directory (the benchmarks' holds the shell's
+// extension too).
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -27,8 +29,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 }
 
 int usage() {
-  std::fputs("usage: zarv-terminal-bench --frontend URL [--url APP_PATH] [--exit-at-load]\n",
-             stderr);
+  std::fputs(
+      "usage: zarv-terminal-bench --frontend URL [--url APP_PATH] [--exit-at-load] "
+      "[--extensions DIR]\n",
+      stderr);
   return 2;
 }
 
@@ -39,6 +43,7 @@ int main(int argc, char** argv) {
   options.create_platform = zarv::app::create_platform;
 
   std::string url;
+  std::string extensions;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -46,6 +51,8 @@ int main(int argc, char** argv) {
       options.frontend_url = next();
     } else if (arg == "--url") {
       url = next();
+    } else if (arg == "--extensions") {
+      extensions = next();
     } else if (arg == "--exit-at-load") {
       exit_at_load = true;
     } else {
@@ -76,7 +83,12 @@ int main(int argc, char** argv) {
     };
     zarv::support::quit_on_stdin_line(shell_options);
   };
-  zarv::gtk::test_hooks::adjust_web_view = [](WebKitWebView* web_view) {
+  zarv::gtk::test_hooks::adjust_web_view = [&extensions](WebKitWebView* web_view) {
+    // The web process starts with the first load, after this.
+    if (!extensions.empty()) {
+      webkit_web_context_set_web_process_extensions_directory(webkit_web_view_get_context(web_view),
+                                                              extensions.c_str());
+    }
     g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   };
 

@@ -14,6 +14,20 @@
 namespace zarv::gtk {
 namespace {
 
+// A web process checks its memory against its limits every 30 s by default, reading its whole
+// /proc/self/smaps: about 25 ms of CPU each time for a page like the shell's, idle or not. The
+// limits are far above what one page uses, so the shell checks every five minutes.
+constexpr double kMemoryCheckSeconds = 300;
+
+GObjectPtr<WebKitWebContext> make_web_context() {
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
+  GObjectPtr<WebKitWebContext> web_context(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr)));
+  webkit_memory_pressure_settings_free(memory);
+  return web_context;
+}
+
 // Why no display could be opened, naming the displays the environment asked for.
 std::string display_failure() {
   std::string asked;
@@ -37,10 +51,11 @@ GtkPlatform::GtkPlatform(const app::AppContext& context, app::PlatformEvents& ev
       // a second process out.
       application_(
           gtk_application_new(context.config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS)),
+      web_context_(make_web_context()),
       menus_(std::make_unique<GtkMenus>(application_.get(), context)) {
   g_signal_connect(application_.get(), "startup", G_CALLBACK(&GtkPlatform::on_startup), this);
   g_signal_connect(application_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
-  WebKitWebContext* web_context = webkit_web_context_get_default();
+  WebKitWebContext* web_context = web_context_.get();
   webkit_web_context_set_web_process_extensions_directory(
       web_context, beside_executable(ZARV_WEB_EXTENSIONS_FROM_EXECUTABLE).c_str());
   register_shell_scheme(web_context, context.assets);
@@ -128,7 +143,7 @@ WebKitNetworkSession* GtkPlatform::session_for(const app::WindowConfig& record) 
 Result<std::unique_ptr<app::NativeWindow>> GtkPlatform::create_window(const app::WindowPlan& plan,
                                                                       app::NativeWindow* parent) {
   GObjectPtr<WebKitNetworkSession> session(session_for(*plan.record));
-  return GtkNativeWindow::create(application_.get(), plan, std::move(session),
+  return GtkNativeWindow::create(application_.get(), plan, web_context_.get(), std::move(session),
                                  static_cast<GtkNativeWindow*>(parent), events_);
 }
 

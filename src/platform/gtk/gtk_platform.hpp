@@ -15,7 +15,7 @@
 
 namespace zarv::gtk {
 
-// The GTK application: its main loop, and the web data stores its web views share.
+// The GTK application: its main loop, and the web context and data stores its web views share.
 class GtkPlatform final : public app::Platform {
  public:
   GtkPlatform(const app::AppContext& context, app::PlatformEvents& events);
@@ -39,6 +39,7 @@ class GtkPlatform final : public app::Platform {
   const app::AppContext& context_;
   app::PlatformEvents& events_;
   GObjectPtr<GtkApplication> application_;
+  GObjectPtr<WebKitWebContext> web_context_;
   std::unique_ptr<GtkMenus> menus_;
   GObjectPtr<WebKitNetworkSession> default_session_;
   // Held by the primary instance for its whole run, so that no second process opens its data.

@@ -25,6 +25,10 @@ GObjectPtr<WebKitSettings> web_view_settings(const app::WindowConfig& record) {
   webkit_settings_set_enable_javascript_markup(s, !record.javascript_disabled);
   webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
   webkit_settings_set_enable_tabs_to_links(s, TRUE);
+  // A page left for another site is not kept alive for going back to it: after a sign-in at
+  // another site that page would hold its own web process for as long as it stays in the
+  // history. Going back loads it again.
+  webkit_settings_set_enable_page_cache(s, FALSE);
   if (record.user_agent) webkit_settings_set_user_agent(s, record.user_agent->c_str());
   if (test_hooks::adjust_web_view_settings) test_hooks::adjust_web_view_settings(s);
   return settings;
@@ -63,7 +67,7 @@ void apply_window_settings(GtkWindow* window, const app::WindowConfig& record) {
 }  // namespace
 
 Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
-    GtkApplication* application, const app::WindowPlan& plan,
+    GtkApplication* application, const app::WindowPlan& plan, WebKitWebContext* web_context,
     GObjectPtr<WebKitNetworkSession> session, GtkNativeWindow* parent,
     app::PlatformEvents& events) {
   const app::WindowConfig& record = *plan.record;
@@ -77,6 +81,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   GObjectPtr<WebKitSettings> settings = web_view_settings(record);
   GObjectPtr<WebKitUserContentManager> scripts = user_content(plan.init_scripts);
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                   //
+                                                "web-context", web_context,             //
                                                 "network-session", session.get(),       //
                                                 "settings", settings.get(),             //
                                                 "user-content-manager", scripts.get(),  //

@@ -16,6 +16,7 @@ class GtkNativeWindow final : public app::NativeWindow {
  public:
   static Result<std::unique_ptr<app::NativeWindow>> create(GtkApplication* application,
                                                            const app::WindowPlan& plan,
+                                                           WebKitWebContext* web_context,
                                                            GObjectPtr<WebKitNetworkSession> session,
                                                            GtkNativeWindow* parent,
                                                            app::PlatformEvents& events);
