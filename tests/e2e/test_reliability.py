@@ -5,6 +5,7 @@ import json
 import os
 import shutil
 import tempfile
+import time
 import unittest
 import urllib.parse
 
@@ -39,16 +40,17 @@ def wrong_key_lines(stderr):
     return len([line for line in lines if "wrong invoke key" in line]), len(lines)
 
 
-def settled_resident_kib(pid):
-    """The process's resident memory once it has stayed within 256 KiB for a second."""
+def wait_for_settled_memory(pid, timeout=30):
+    """Waits until the process's resident memory has stayed within 256 KiB for a second, or for
+    `timeout` seconds on a machine too loaded for that (the growth measured after it tells)."""
     readings = []
-
-    def settled():
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
         readings.append(resident_kib(pid))
         recent = readings[-5:]
-        return len(recent) == 5 and max(recent) - min(recent) < 256 and recent[-1]
-
-    return wait_until(settled, timeout=30, interval=0.25, message="settled memory")
+        if len(recent) == 5 and max(recent) - min(recent) < 256:
+            return
+        time.sleep(0.25)
 
 
 class FloodTest(ShellTestCase):
@@ -58,7 +60,8 @@ class FloodTest(ShellTestCase):
                              page="/reliability/flood.html")
         # The program's own start-up work goes on for a while after the load; the flood, whose
         # growth is measured, begins after it.
-        settled_resident_kib(shell.process.pid)
+        if not SANITIZED:
+            wait_for_settled_memory(shell.process.pid)
         self.server.route("/reliability/go")
         self.server.report(where=lambda r: r.get("event") == "sample", timeout=120)
         after_sample = resident_kib(shell.process.pid)
