@@ -3,8 +3,8 @@
 // its keys with. The page's own clock is clamped to a millisecond and counts from a time origin
 // that the engine reports only as an approximate wall time; this one needs no mapping.
 // (A double holds nanoseconds exactly for the first 104 days of uptime.)
-#include <time.h>
 #include <webkit/webkit-web-process-extension.h>
+#include <ctime>
 
 namespace {
 
