@@ -28,11 +28,11 @@ boost::system::result<urls::url_view> parse_absolute_url(std::string_view text) 
 }
 
 std::optional<urls::url_view> UrlReader::read(std::string_view text) {
-  if (!used_ || text != text_) {
+  // The empty text the reader starts with is no absolute URL either.
+  if (text != text_) {
     auto parsed = parse_absolute_url(text);
     url_ = parsed ? std::optional<urls::url>(*parsed) : std::nullopt;
     text_ = text;
-    used_ = true;
   }
   if (!url_) return std::nullopt;
   return urls::url_view(*url_);

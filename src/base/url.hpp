@@ -32,7 +32,6 @@ class UrlReader {
  private:
   std::string text_;
   std::optional<boost::urls::url> url_;
-  bool used_ = false;
 };
 
 // "null" for data: URLs and URLs without a host, otherwise scheme://host[:port].

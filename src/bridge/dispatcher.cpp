@@ -86,7 +86,8 @@ void Dispatcher::handle_script_message(const WebviewRef* webview, std::string_vi
 }
 
 bool Dispatcher::is_local_page(const boost::urls::url& url) {
-  if (url.buffer() != last_page_ || last_page_.empty()) {
+  // The empty URL the cache starts with is not local.
+  if (url.buffer() != last_page_) {
     last_page_ = url.buffer();
     last_page_local_ = app::is_local(url, app_base_url_);
   }
