@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/web_process/port_wire.hpp"
 
 namespace zarv::gtk {
 namespace {
@@ -223,8 +224,7 @@ void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminat
 
 // The reply to one message of the web-process extension: the answer goes back in it, and the
 // extension hands it to the document that posted. A message released unanswered tells the
-// extension that nothing comes. An answer is one string (the form the extension documents):
-// the kind, the callback id in decimal unless it is a console error, a space and the text.
+// extension that nothing comes. An answer is one string (port_wire.hpp).
 bridge::PortResponder reply_to(WebKitUserMessage* message) {
   auto held =
       std::make_shared<GObjectPtr<WebKitUserMessage>>(GObjectPtr<WebKitUserMessage>::ref(message));
@@ -234,17 +234,18 @@ bridge::PortResponder reply_to(WebKitUserMessage* message) {
     wire->reserve(wire->size() + answer.text.size() + 2);
     wire->append(1, ' ').append(answer.text).append(1, '\0');
     // The text is the shell's own UTF-8, so the variant takes it as it is.
-    GVariant* parameters = g_variant_new_from_data(
-        G_VARIANT_TYPE_STRING, wire->data(), wire->size(), TRUE,
-        [](gpointer data) { delete static_cast<std::string*>(data); }, wire);
-    webkit_user_message_send_reply(held->get(), webkit_user_message_new("zarv-ipc", parameters));
+    webkit_user_message_send_reply(
+        held->get(),
+        webkit_user_message_new(port_wire::kMessageName, port_wire::owned_string_variant(wire)));
   };
 }
 
 // Messages the web-process extension sends for the main frame's window.ipc.postMessage: the
 // posting document's URL, a line feed and the message.
 gboolean on_user_message(WebKitWebView* web_view, WebKitUserMessage* message, gpointer) {
-  if (g_strcmp0(webkit_user_message_get_name(message), "zarv-ipc") != 0) return FALSE;
+  if (g_strcmp0(webkit_user_message_get_name(message), port_wire::kMessageName) != 0) {
+    return FALSE;
+  }
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) return TRUE;
   gsize length = 0;

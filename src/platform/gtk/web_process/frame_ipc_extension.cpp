@@ -5,10 +5,8 @@
 // callback registry. Sub-frames get no `ipc`: the bridge, like every page script, is the main
 // frame's alone.
 //
-// Both ways a message is one string, which costs the engine far less than a tuple: the post is
-// the document's URL, a line feed and the page's text (a serialised URL has no line feed); the
-// answer is a kind, the callback id in decimal for the two kinds that have one, a space and the
-// text (see deliver()).
+// Both ways a message is one string (port_wire.hpp; a serialised URL has no line feed, and the
+// answer's kinds are read in deliver()).
 #include <webkit/webkit-web-process-extension.h>
 
 #include <cstdlib>
@@ -16,9 +14,12 @@
 #include <initializer_list>
 #include <string>
 
+#include "port_wire.hpp"
+
 namespace {
 
-constexpr char kMessageName[] = "zarv-ipc";
+using zarv::port_wire::kMessageName;
+using zarv::port_wire::owned_string_variant;
 
 // Run once per window object of the main frame, before any script of the page, so that what it
 // takes cannot have been replaced. It makes the page's postMessage from the native sender: every
@@ -115,14 +116,6 @@ void free_current_document(gpointer data) {
   delete document;
 }
 
-// A string variant made of the text as it is, without a copy; the text must be valid UTF-8 and
-// end with its NUL.
-GVariant* string_variant(std::string* text) {
-  return g_variant_new_from_data(
-      G_VARIANT_TYPE_STRING, text->data(), text->size(), TRUE,
-      [](gpointer data) { delete static_cast<std::string*>(data); }, text);
-}
-
 // Whether deliver() took the answer: false when the result is the boolean false.
 bool delivered(JSCValue* result) {
   bool taken = !result || !jsc_value_is_boolean(result) || jsc_value_to_boolean(result);
@@ -191,9 +184,9 @@ void send_message(const char* url, const char* message, JSCValue* deliver, gpoin
   auto* wire = new std::string();
   wire->reserve(url_length + message_length + 2);
   wire->append(url, url_length).append(1, '\n').append(message, message_length).append(1, '\0');
-  webkit_web_page_send_message_to_view(main_frame.page(),
-                                       webkit_user_message_new(kMessageName, string_variant(wire)),
-                                       nullptr, on_reply, call);
+  webkit_web_page_send_message_to_view(
+      main_frame.page(), webkit_user_message_new(kMessageName, owned_string_variant(wire)), nullptr,
+      on_reply, call);
 }
 
 void free_main_frame(gpointer data) {
