@@ -7,7 +7,6 @@
 // extension too).
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "app/startup.hpp"
 #include "bench_component.hpp"
 #include "load_stamp.hpp"
+#include "main_window_grants.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "stdin_quit.hpp"
 
@@ -64,16 +64,8 @@ int main(int argc, char** argv) {
     for (auto& window : context.config.app.windows) {
       if (!url.empty()) window.url = zarv::app::AppPath{url};
     }
-    // The bench build's own table: the program's, which is empty, with the one grant.
-    zarv::access::ResolvedPermissions permissions;
-    std::string key = "plugin:" + std::string(zarv::bench::BenchComponent::kName) + "|data";
-    permissions.allowed[key] = {zarv::access::CommandEntry{.context = zarv::access::LocalOrigin{},
-                                                           .window_patterns = {"main"},
-                                                           .webview_patterns = {},
-                                                           .scope_id = std::nullopt}};
-    auto authority = zarv::access::AccessAuthority::build(std::move(permissions));
-    if (!authority) throw std::runtime_error(authority.error().message);
-    context.authority = std::move(authority).value();
+    context.authority =
+        zarv::support::main_window_grants(zarv::bench::BenchComponent::kName, {"data"});
   };
   options.adjust_shell_options = [](zarv::app::ShellOptions& shell_options) {
     shell_options.own_components = [] {

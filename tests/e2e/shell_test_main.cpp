@@ -3,11 +3,9 @@
 // input ends the program as the menu's Quit would.
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "access/authority.hpp"
 #include "app/page_url.hpp"
 #include "app/platform.hpp"
 #include "app/shell.hpp"
@@ -15,6 +13,7 @@
 #include "bridge/page_scripts.hpp"
 #include "echo_component.hpp"
 #include "ipc_recorder.hpp"
+#include "main_window_grants.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "stdin_quit.hpp"
 
@@ -112,20 +111,8 @@ int main(int argc, char** argv) {
       window.zoom_hotkeys_enabled = window.zoom_hotkeys_enabled || zoom_hotkeys;
     }
     if (echo) {
-      // The program's table is empty; the echo component's commands are granted to local pages
-      // of the main window.
-      zarv::access::ResolvedPermissions permissions;
-      for (const char* command : {"json", "bytes", "reject"}) {
-        std::string key = "plugin:" + std::string(zarv::test::EchoComponent::kName) + "|" + command;
-        permissions.allowed[key] = {
-            zarv::access::CommandEntry{.context = zarv::access::LocalOrigin{},
-                                       .window_patterns = {"main"},
-                                       .webview_patterns = {},
-                                       .scope_id = std::nullopt}};
-      }
-      auto authority = zarv::access::AccessAuthority::build(std::move(permissions));
-      if (!authority) throw std::runtime_error(authority.error().message);
-      context.authority = std::move(authority).value();
+      context.authority = zarv::support::main_window_grants(zarv::test::EchoComponent::kName,
+                                                            {"json", "bytes", "reject"});
     }
   };
   options.adjust_shell_options = [&expose_invoke_key, &recorder,
