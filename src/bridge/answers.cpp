@@ -104,6 +104,16 @@ void append_script_data(std::string& out, std::string_view json_text) {
   out += "')";
 }
 
+// "window.<bridge>.runCallback(<id>, ", which the value and ")" complete.
+std::string run_callback_start(std::uint32_t id) {
+  std::string out = "window.";
+  out += kBridgeObjectName;
+  out += ".runCallback(";
+  out += std::to_string(id);
+  out += ", ";
+  return out;
+}
+
 }  // namespace
 
 HttpResponse with_ipc_cors_headers(HttpResponse response) {
@@ -151,11 +161,7 @@ std::string script_data(std::string_view json_text) {
 }
 
 std::string callback_script(std::uint32_t id, std::string_view json_text) {
-  std::string out = "window.";
-  out += kBridgeObjectName;
-  out += ".runCallback(";
-  out += std::to_string(id);
-  out += ", ";
+  std::string out = run_callback_start(id);
   append_script_data(out, json_text);
   out += ')';
   return out;
@@ -194,11 +200,7 @@ std::string port_answer_script(const PortAnswer& answer) {
     case PortAnswer::Kind::Json:
       return callback_script(answer.id, answer.text);
     case PortAnswer::Kind::Expression: {
-      std::string out = "window.";
-      out += kBridgeObjectName;
-      out += ".runCallback(";
-      out += std::to_string(answer.id);
-      out += ", ";
+      std::string out = run_callback_start(answer.id);
       out += answer.text;
       out += ')';
       return out;
