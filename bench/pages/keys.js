@@ -45,20 +45,5 @@
     }
   };
 
-  const loop = async () => {
-    let result = { ready: true };
-    for (;;) {
-      const response = await fetch("/next?client=" + client, {
-        method: "POST", body: JSON.stringify(result),
-      });
-      const task = await response.json();
-      if (task.op === "stop") return;
-      try {
-        result = run(task);
-      } catch (failure) {
-        result = { failure: String(failure && failure.stack || failure) };
-      }
-    }
-  };
-  addEventListener("load", loop);
+  runTasks(client, run);
 })();
