@@ -80,41 +80,27 @@ class ServicesTest(ShellTestCase):
         wait_until(lambda: not self.display.windows("Open File"), message="the chooser to close")
 
         # Right after a modal dialog closes, a click can land before the window takes input again
-        # (seen on slow builds); the user would click once more, and so does the test. Under a
-        # loaded machine a typed path can also miss the chooser; the user would cancel and choose
-        # again, and so does the test.
+        # (seen on slow builds); the user would click once more, and so does the test.
         for attempt in range(3):
-            dialog = self.open_chooser(150, 170, "Open Files")
-            self.display.activate(dialog[0])
-            time.sleep(0.5)
-            self.display.type(chosen)
-            time.sleep(0.5)
-            self.key("Return", window=dialog[0])
+            self.click(150, 170)
             try:
-                files = self.server.report(timeout=10,
-                                           where=lambda r: r.get("event") in ("cancel", "files"))
+                dialog = wait_until(lambda: self.display.windows("Open Files"), timeout=8,
+                                    message="the multiple-file chooser")
                 break
-            except AssertionError:
-                left_open = self.display.windows("Open Files")
-                if attempt == 2 or not left_open:
-                    raise
-                self.key("Escape", window=left_open[0])
-                self.server.report(where=lambda r: r.get("event") == "cancel")
-                wait_until(lambda: not self.display.windows("Open Files"),
-                           message="the chooser to close")
-        self.assertEqual((files["event"], files["input"], files["names"]),
-                         ("files", "many", ["chosen.txt"]))
-
-    def open_chooser(self, x, y, title):
-        """Clicks a file input until its chooser opens, and gives the chooser's windows."""
-        for attempt in range(3):
-            self.click(x, y)
-            try:
-                return wait_until(lambda: self.display.windows(title), timeout=8,
-                                  message=f"the chooser {title!r}")
             except AssertionError:
                 if attempt == 2:
                     raise
+        self.display.activate(dialog[0])
+        time.sleep(0.5)
+        self.display.type(chosen)
+        time.sleep(0.5)
+        self.key("Return", window=dialog[0])
+        # The chooser reads the typed path against the file system before it answers, which a
+        # sanitizer build on a loaded machine takes well over the usual wait for.
+        files = self.server.report(timeout=60,
+                                   where=lambda r: r.get("event") in ("cancel", "files"))
+        self.assertEqual((files["event"], files["input"], files["names"]),
+                         ("files", "many", ["chosen.txt"]))
 
     def test_camera_and_microphone_are_granted_and_other_permissions_denied(self):
         self.load(page("permissions.html") + ("--mock-capture-devices",),
