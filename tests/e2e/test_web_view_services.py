@@ -90,15 +90,27 @@ class ServicesTest(ShellTestCase):
             except AssertionError:
                 if attempt == 2:
                     raise
-        self.display.activate(dialog[0])
-        time.sleep(0.5)
-        self.display.type(chosen)
-        time.sleep(0.5)
-        self.key("Return", window=dialog[0])
-        # The chooser reads the typed path against the file system before it answers, which a
-        # sanitizer build on a loaded machine takes well over the usual wait for.
-        files = self.server.report(timeout=60,
-                                   where=lambda r: r.get("event") in ("cancel", "files"))
+        # "/" opens the chooser's location entry, and a paste puts the whole path in it at once.
+        # A loaded machine can lose typed keys before the chooser answers (seen under Wayland);
+        # as a user would, the test goes again while the chooser stays open without an answer:
+        # "/" adds to the entry when it is open already, and the paste replaces all of it. The
+        # chooser reads the path against the file system before it answers, which a sanitizer
+        # build on a loaded machine takes well over the usual wait for.
+        def answered(report):
+            return report.get("event") in ("cancel", "files")
+
+        self.display.set_clipboard(chosen)
+        for attempt in range(3):
+            self.key("slash", "ctrl+a", "ctrl+v", window=dialog[0])
+            time.sleep(1)
+            self.key("Return", window=dialog[0])
+            try:
+                files = self.server.report(timeout=20, where=answered)
+                break
+            except AssertionError:
+                if attempt == 2 or not self.display.windows("Open Files"):
+                    files = self.server.report(timeout=60, where=answered)
+                    break
         self.assertEqual((files["event"], files["input"], files["names"]),
                          ("files", "many", ["chosen.txt"]))
 
