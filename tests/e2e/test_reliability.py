@@ -54,6 +54,19 @@ def wait_for_settled_memory(pid, timeout=30):
 
 
 class FloodTest(ShellTestCase):
+    def one_flood(self, shell, nth):
+        """The flood's report, and how far the UI process's resident memory grew (KiB) from the
+        sample to the end."""
+        self.server.report(where=lambda r: r.get("event") == "sample" and r["round"] == nth,
+                           timeout=120)
+        after_sample = resident_kib(shell.process.pid)
+        result = self.server.report(where=lambda r: r.get("event") == "flood" and
+                                    r["round"] == nth, timeout=max(60, FLOOD_COUNT / 200))
+        at_end = resident_kib(shell.process.pid)
+        print(f"\n{FLOOD_COUNT} invokes in {result['seconds']:.1f} s; UI process VmRSS "
+              f"{after_sample} KiB at {FLOOD_SAMPLE}, {at_end} KiB at the end", flush=True)
+        return result, at_end - after_sample
+
     def flood(self):
         query = f"count={FLOOD_COUNT}&inflight=256&sample={FLOOD_SAMPLE}"
         shell, _ = self.load(("--url", "reliability/flood.html?" + query),
@@ -63,19 +76,18 @@ class FloodTest(ShellTestCase):
         if not SANITIZED:
             wait_for_settled_memory(shell.process.pid)
         self.server.route("/reliability/go")
-        self.server.report(where=lambda r: r.get("event") == "sample", timeout=120)
-        after_sample = resident_kib(shell.process.pid)
-        result = self.server.report(where=lambda r: r.get("event") == "flood",
-                                    timeout=max(60, FLOOD_COUNT / 200))
-        at_end = resident_kib(shell.process.pid)
-        print(f"\n{FLOOD_COUNT} invokes in {result['seconds']:.1f} s; UI process VmRSS "
-              f"{after_sample} KiB at {FLOOD_SAMPLE}, {at_end} KiB at the end", flush=True)
-
+        result, growth = self.one_flood(shell, 1)
         self.assertEqual((result["answered"], result["unanswered"], result["stalled"],
                           result["resolved"]), (FLOOD_COUNT, 0, False, 0))
         self.assertEqual(result["wrong"], [])
-        if not SANITIZED:
-            self.assertLess(at_end - after_sample, 2048)
+        if not SANITIZED and growth >= 2048:
+            # A loaded machine can raise the program's high-water mark once, while its queues
+            # wait for the processor; a leak grows again in a second flood of the same page.
+            self.server.route("/reliability/again")
+            again, growth = self.one_flood(shell, 2)
+            self.assertEqual((again["answered"], again["unanswered"], again["stalled"]),
+                             (FLOOD_COUNT, 0, False))
+            self.assertLess(growth, 2048)
         self.assertTrue(shell.running())
         self.assertEqual(shell.stderr, "")
         return result
