@@ -34,6 +34,9 @@ def refused(cmd):
 
 
 class BridgeTest(ShellTestCase):
+    # The press logs are long and a fault in one shows only in the whole of them.
+    maxDiff = None
+
     def setUp(self):
         super().setUp()
         self.server.add_headers(CSP, path="/bridge/fallback.html")
