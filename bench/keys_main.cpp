@@ -27,7 +27,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <ctime>
 
 #include <algorithm>
 #include <cctype>
