@@ -5,7 +5,6 @@ import json
 import os
 import shutil
 import tempfile
-import time
 import unittest
 import urllib.parse
 
@@ -40,23 +39,26 @@ def wrong_key_lines(stderr):
     return len([line for line in lines if "wrong invoke key" in line]), len(lines)
 
 
-def wait_for_settled_memory(pid, timeout=30):
+def wait_for_settled_memory(pid):
     """Waits until the process's resident memory has stayed within 256 KiB for a second, or for
-    `timeout` seconds on a machine too loaded for that (the growth measured after it tells)."""
+    30 s on a machine too loaded for that (the growth measured after it tells)."""
     readings = []
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
+
+    def settled():
         readings.append(resident_kib(pid))
         recent = readings[-5:]
-        if len(recent) == 5 and max(recent) - min(recent) < 256:
-            return
-        time.sleep(0.25)
+        return len(recent) == 5 and max(recent) - min(recent) < 256
+
+    try:
+        wait_until(settled, timeout=30, interval=0.25, message="settled memory")
+    except AssertionError:
+        pass
 
 
 class FloodTest(ShellTestCase):
     def one_flood(self, shell, nth):
-        """The flood's report, and how far the UI process's resident memory grew (KiB) from the
-        sample to the end."""
+        """The flood's report once every invoke got its refusal, and how far the UI process's
+        resident memory grew (KiB) from the sample to the end."""
         self.server.report(where=lambda r: r.get("event") == "sample" and r["round"] == nth,
                            timeout=120)
         after_sample = resident_kib(shell.process.pid)
@@ -65,6 +67,9 @@ class FloodTest(ShellTestCase):
         at_end = resident_kib(shell.process.pid)
         print(f"\n{FLOOD_COUNT} invokes in {result['seconds']:.1f} s; UI process VmRSS "
               f"{after_sample} KiB at {FLOOD_SAMPLE}, {at_end} KiB at the end", flush=True)
+        self.assertEqual((result["answered"], result["unanswered"], result["stalled"],
+                          result["resolved"]), (FLOOD_COUNT, 0, False, 0))
+        self.assertEqual(result["wrong"], [])
         return result, at_end - after_sample
 
     def flood(self):
@@ -77,16 +82,11 @@ class FloodTest(ShellTestCase):
             wait_for_settled_memory(shell.process.pid)
         self.server.route("/reliability/go")
         result, growth = self.one_flood(shell, 1)
-        self.assertEqual((result["answered"], result["unanswered"], result["stalled"],
-                          result["resolved"]), (FLOOD_COUNT, 0, False, 0))
-        self.assertEqual(result["wrong"], [])
         if not SANITIZED and growth >= 2048:
             # A loaded machine can raise the program's high-water mark once, while its queues
             # wait for the processor; a leak grows again in a second flood of the same page.
             self.server.route("/reliability/again")
-            again, growth = self.one_flood(shell, 2)
-            self.assertEqual((again["answered"], again["unanswered"], again["stalled"]),
-                             (FLOOD_COUNT, 0, False))
+            _, growth = self.one_flood(shell, 2)
             self.assertLess(growth, 2048)
         self.assertTrue(shell.running())
         self.assertEqual(shell.stderr, "")
