@@ -70,10 +70,13 @@ class ServicesTest(ShellTestCase):
         with open(chosen, "w") as f:
             f.write("x")
 
+        def answered(report):
+            return report.get("event") in ("cancel", "files")
+
         self.click(150, 70)
         dialog = wait_until(lambda: self.display.windows("Open File"), message="the file chooser")
         self.key("Escape", window=dialog[0])
-        self.assertEqual(self.server.report(where=lambda r: r.get("event") in ("cancel", "files")),
+        self.assertEqual(self.server.report(where=answered),
                          {"event": "cancel", "input": "one", "page": "/services/files.html",
                           "width": 1440, "height": self.page_height})
         # The chooser is modal: the page takes clicks again once it is gone.
@@ -96,11 +99,9 @@ class ServicesTest(ShellTestCase):
         # "/" adds to the entry when it is open already, and the paste replaces all of it. The
         # chooser reads the path against the file system before it answers, which a sanitizer
         # build on a loaded machine takes well over the usual wait for.
-        def answered(report):
-            return report.get("event") in ("cancel", "files")
-
         self.display.set_clipboard(chosen)
-        for attempt in range(3):
+        files = None
+        for _ in range(3):
             self.key("slash", "ctrl+a", "ctrl+v", window=dialog[0])
             time.sleep(1)
             self.key("Return", window=dialog[0])
@@ -108,9 +109,9 @@ class ServicesTest(ShellTestCase):
                 files = self.server.report(timeout=20, where=answered)
                 break
             except AssertionError:
-                if attempt == 2 or not self.display.windows("Open Files"):
-                    files = self.server.report(timeout=60, where=answered)
+                if not self.display.windows("Open Files"):
                     break
+        files = files or self.server.report(timeout=60, where=answered)
         self.assertEqual((files["event"], files["input"], files["names"]),
                          ("files", "many", ["chosen.txt"]))
 
