@@ -8,9 +8,9 @@
 #include <boost/url/grammar/ci_string.hpp>
 #include <boost/url/parse.hpp>
 
-#include "app/config/local_url.hpp"
 #include "app/page_url.hpp"
 #include "base/url.hpp"
+#include "config/local_url.hpp"
 #include "fuzz_support.hpp"
 
 namespace {

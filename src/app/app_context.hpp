@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "access/authority.hpp"
-#include "app/config/assets.hpp"
-#include "app/config/config.hpp"
-#include "app/config/package_info.hpp"
-#include "app/config/window_icon.hpp"
+#include "config/assets.hpp"
+#include "config/config.hpp"
+#include "config/package_info.hpp"
+#include "config/window_icon.hpp"
 
 namespace zarv::app {
 

@@ -2,8 +2,8 @@
 
 #include <boost/url/parse.hpp>
 
-#include "app/config/local_url.hpp"
 #include "base/url.hpp"
+#include "config/local_url.hpp"
 
 namespace zarv::app {
 namespace urls = boost::urls;

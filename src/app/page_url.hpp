@@ -5,8 +5,8 @@
 #include <boost/url/url.hpp>
 #include <boost/url/url_view.hpp>
 
-#include "app/config/config.hpp"
 #include "base/result.hpp"
+#include "config/config.hpp"
 
 namespace zarv::app {
 

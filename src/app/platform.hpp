@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "app/app_context.hpp"
-#include "app/config/config.hpp"
 #include "base/result.hpp"
 #include "bridge/dispatcher.hpp"
 #include "bridge/page_scripts.hpp"
+#include "config/config.hpp"
 #include "desktop/menu_platform.hpp"
 
 namespace zarv::app {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/config/assets.hpp"
 #include "bridge/http_message.hpp"
+#include "config/assets.hpp"
 
 namespace zarv::app {
 

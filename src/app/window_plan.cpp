@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/config/label.hpp"
 #include "app/page_url.hpp"
 #include "base/url.hpp"
+#include "config/label.hpp"
 
 namespace zarv::app {
 

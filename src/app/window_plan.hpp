@@ -3,9 +3,9 @@
 #include <functional>
 #include <string_view>
 
-#include "app/config/config.hpp"
 #include "app/platform.hpp"
 #include "base/result.hpp"
+#include "config/config.hpp"
 
 namespace zarv::app {
 

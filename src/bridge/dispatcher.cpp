@@ -4,11 +4,11 @@
 #include <variant>
 
 #include "access/access_check.hpp"
-#include "app/config/local_url.hpp"
 #include "bridge/answers.hpp"
 #include "bridge/invoke_resolver.hpp"
 #include "bridge/port_message.hpp"
 #include "bridge/request_parser.hpp"
+#include "config/local_url.hpp"
 
 namespace zarv::bridge {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "app/config/config.hpp"
-#include "app/config/package_info.hpp"
 #include "base/result.hpp"
+#include "config/config.hpp"
+#include "config/package_info.hpp"
 #include "desktop/menu_model.hpp"
 #include "desktop/menu_platform.hpp"
 

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/config/window_icon.hpp"
 #include "base/result.hpp"
+#include "config/window_icon.hpp"
 
 namespace zarv::desktop {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/config/local_url.hpp"
 #include "app/shell_scheme.hpp"
+#include "config/local_url.hpp"
 #include "platform/gtk/scheme_response.hpp"
 #include "platform/gtk/web_view_policies.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <webkit/webkit.h>
 
-#include "app/config/assets.hpp"
+#include "config/assets.hpp"
 
 namespace zarv::gtk {
 

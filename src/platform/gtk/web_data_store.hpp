@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/config/config.hpp"
+#include "config/config.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace zarv::gtk {

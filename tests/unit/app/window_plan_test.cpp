@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/config/label.hpp"
+#include "config/label.hpp"
 
 namespace zarv::app {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <boost/url/parse.hpp>
 
-#include "app/config/config.hpp"
+#include "config/config.hpp"
 
 namespace zarv::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/config/label.hpp"
+#include "config/label.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/config/local_url.hpp"
+#include "config/local_url.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/config/semver.hpp"
+#include "config/semver.hpp"
 
 #include <gtest/gtest.h>
 

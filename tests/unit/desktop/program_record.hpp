@@ -3,8 +3,8 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
-#include "app/config/config.hpp"
-#include "app/config/package_info.hpp"
+#include "config/config.hpp"
+#include "config/package_info.hpp"
 
 namespace zarv::desktop::testing {
 

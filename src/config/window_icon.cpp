@@ -1,4 +1,4 @@
-#include "app/config/window_icon.hpp"
+#include "config/window_icon.hpp"
 
 #include <cstddef>
 
@@ -9,7 +9,7 @@ constexpr std::uint32_t kSize = 32;
 
 // Rendered from resources/icon.svg by tools/make-icons.
 constexpr std::uint8_t kIcon[] = {
-#include "app/config/window_icon_rgba.inc"
+#include "config/window_icon_rgba.inc"
 };
 static_assert(sizeof kIcon == std::size_t{kSize} * kSize * 4);
 

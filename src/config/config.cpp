@@ -1,4 +1,4 @@
-#include "app/config/config.hpp"
+#include "config/config.hpp"
 
 #include "zarv/version.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/config/assets.hpp"
+#include "config/assets.hpp"
 
 #include <brotli/decode.h>
 

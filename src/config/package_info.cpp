@@ -1,4 +1,4 @@
-#include "app/config/package_info.hpp"
+#include "config/package_info.hpp"
 
 namespace zarv::app {
 

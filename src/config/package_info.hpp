@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/config/config.hpp"
-#include "app/config/semver.hpp"
 #include "base/result.hpp"
+#include "config/config.hpp"
+#include "config/semver.hpp"
 
 namespace zarv::app {
 
