@@ -158,10 +158,17 @@ void on_pointer_button(void* data, wl_pointer*, uint32_t serial, uint32_t, uint3
   }
 }
 
-// The seat is bound at version 1, which sends none of the later pointer events.
-const wl_pointer_listener pointer_listener = {
-    on_pointer_enter, on_pointer_leave, on_pointer_motion, on_pointer_button, on_pointer_axis,
-    nullptr,          nullptr,          nullptr,           nullptr,           nullptr};
+// The seat is bound at version 1, which sends none of the later pointer events; the listener
+// has more of them in newer protocol headers, all left empty.
+const wl_pointer_listener pointer_listener = [] {
+  wl_pointer_listener listener{};
+  listener.enter = on_pointer_enter;
+  listener.leave = on_pointer_leave;
+  listener.motion = on_pointer_motion;
+  listener.button = on_pointer_button;
+  listener.axis = on_pointer_axis;
+  return listener;
+}();
 
 // ---- offers to this client (the selection, its own drag over its window): none is read -------
 

@@ -32,11 +32,10 @@ void grey_disabled_items(GtkWidget* bar, GMenuModel* model, GActionGroup* action
     char* action = nullptr;
     if (!g_menu_model_get_item_attribute(model, i, G_MENU_ATTRIBUTE_ACTION, "s", &action)) continue;
     gboolean enabled = FALSE;
-    if (g_str_has_prefix(action, "app.")) {
-      g_action_group_query_action(actions, action + 4, &enabled, nullptr, nullptr, nullptr,
-                                  nullptr);
-    }
-    gtk_widget_set_sensitive(child, enabled);
+    const bool known = g_str_has_prefix(action, "app.") &&
+                       g_action_group_query_action(actions, action + 4, &enabled, nullptr, nullptr,
+                                                   nullptr, nullptr);
+    gtk_widget_set_sensitive(child, known && enabled);
     g_free(action);
   }
 }

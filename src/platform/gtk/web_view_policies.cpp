@@ -159,33 +159,75 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
   return FALSE;  // the engine's default: denied
 }
 
+// Hands the chosen files to the page, or tells it that nothing was chosen.
+void answer_file_chooser(WebKitFileChooserRequest* request, GListModel* files) {
+  std::vector<char*> paths;
+  for (guint i = 0; files && i < g_list_model_get_n_items(files); ++i) {
+    auto* file = G_FILE(g_list_model_get_item(files, i));
+    if (char* path = g_file_get_path(file)) paths.push_back(path);
+    g_object_unref(file);
+  }
+  if (paths.empty()) {
+    webkit_file_chooser_request_cancel(request);
+    return;
+  }
+  paths.push_back(nullptr);
+  webkit_file_chooser_request_select_files(request, paths.data());
+  std::for_each(paths.begin(), paths.end(), g_free);
+}
+
+#if GTK_CHECK_VERSION(4, 10, 0)
+void on_files_chosen(GObject* dialog, GAsyncResult* result, gpointer data) {
+  auto* request = static_cast<WebKitFileChooserRequest*>(data);
+  GListModel* files = nullptr;
+  if (webkit_file_chooser_request_get_select_multiple(request)) {
+    files = gtk_file_dialog_open_multiple_finish(GTK_FILE_DIALOG(dialog), result, nullptr);
+  } else if (GFile* file = gtk_file_dialog_open_finish(GTK_FILE_DIALOG(dialog), result, nullptr)) {
+    GListStore* one = g_list_store_new(G_TYPE_FILE);
+    g_list_store_append(one, file);
+    g_object_unref(file);
+    files = G_LIST_MODEL(one);
+  }
+  answer_file_chooser(request, files);
+  if (files) g_object_unref(files);
+  g_object_unref(request);
+}
+
+void show_file_chooser(GtkWindow* window, WebKitFileChooserRequest* request, bool multiple) {
+  GtkFileDialog* dialog = gtk_file_dialog_new();
+  gtk_file_dialog_set_title(dialog, multiple ? "Open Files" : "Open File");
+  gtk_file_dialog_set_accept_label(dialog, "_Open");
+  gtk_file_dialog_set_modal(dialog, TRUE);
+  if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
+    GListStore* filters = g_list_store_new(GTK_TYPE_FILE_FILTER);
+    g_list_store_append(filters, filter);
+    gtk_file_dialog_set_filters(dialog, G_LIST_MODEL(filters));
+    gtk_file_dialog_set_default_filter(dialog, filter);
+    g_object_unref(filters);
+  }
+  if (multiple) {
+    gtk_file_dialog_open_multiple(dialog, window, nullptr, on_files_chosen, g_object_ref(request));
+  } else {
+    gtk_file_dialog_open(dialog, window, nullptr, on_files_chosen, g_object_ref(request));
+  }
+  g_object_unref(dialog);  // the running dialog keeps itself until it answers
+}
+#else
+// GTK before 4.10 has no GtkFileDialog; its native file chooser is the same dialog there.
 void on_file_chooser_response(GtkNativeDialog* dialog, int response, gpointer data) {
   auto* request = static_cast<WebKitFileChooserRequest*>(data);
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GListModel* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
-    std::vector<char*> paths;
-    for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
-      auto* file = G_FILE(g_list_model_get_item(files, i));
-      if (char* path = g_file_get_path(file)) paths.push_back(path);
-      g_object_unref(file);
-    }
-    g_object_unref(files);
-    paths.push_back(nullptr);
-    webkit_file_chooser_request_select_files(request, paths.data());
-    std::for_each(paths.begin(), paths.end(), g_free);
-  } else {
-    webkit_file_chooser_request_cancel(request);
-  }
+  GListModel* files = response == GTK_RESPONSE_ACCEPT
+                          ? gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog))
+                          : nullptr;
+  answer_file_chooser(request, files);
+  if (files) g_object_unref(files);
   g_object_unref(request);
   g_object_unref(dialog);
 }
 
-gboolean on_run_file_chooser(WebKitWebView* web_view, WebKitFileChooserRequest* request, gpointer) {
-  if (!g_main_context_is_owner(g_main_context_default()))
-    return TRUE;  // ignored off the main thread
-  bool multiple = webkit_file_chooser_request_get_select_multiple(request);
+void show_file_chooser(GtkWindow* window, WebKitFileChooserRequest* request, bool multiple) {
   GtkFileChooserNative* chooser =
-      gtk_file_chooser_native_new(multiple ? "Open Files" : "Open File", state_of(web_view)->window,
+      gtk_file_chooser_native_new(multiple ? "Open Files" : "Open File", window,
                                   GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
@@ -195,6 +237,14 @@ gboolean on_run_file_chooser(WebKitWebView* web_view, WebKitFileChooserRequest* 
   g_signal_connect(chooser, "response", G_CALLBACK(on_file_chooser_response),
                    g_object_ref(request));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+#endif
+
+gboolean on_run_file_chooser(WebKitWebView* web_view, WebKitFileChooserRequest* request, gpointer) {
+  if (!g_main_context_is_owner(g_main_context_default()))
+    return TRUE;  // ignored off the main thread
+  show_file_chooser(state_of(web_view)->window, request,
+                    webkit_file_chooser_request_get_select_multiple(request));
   return TRUE;
 }
 
