@@ -32,6 +32,25 @@ QUIT_TIMEOUT = 30.0
 # What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print when they find a fault.
 SANITIZER_REPORT = re.compile(
     r"==\d+==(ERROR|WARNING): \w+Sanitizer|runtime error: |SUMMARY: \w+Sanitizer")
+# The web engine's sandbox, run as root with a session bus address that names no socket, once
+# left this empty file on a machine's root; from then on every GTK program there takes itself for
+# sandboxed (portals for settings and file choosers, no _NET_WM_PID on its windows).
+SANDBOX_MARKER = "/.flatpak-info"
+
+
+def guard_machine(test):
+    """Fails `test`, by name, when the sandbox marker is on this machine's root before it starts or
+    appears while it runs."""
+    if os.path.exists(SANDBOX_MARKER):
+        test.fail(f"{SANDBOX_MARKER} is on this machine's root before {test.id()} starts: every "
+                  "GTK program here takes itself for sandboxed; remove it")
+
+    def check():
+        if os.path.exists(SANDBOX_MARKER):
+            raise AssertionError(f"{SANDBOX_MARKER} appeared on this machine's root during "
+                                 f"{test.id()}: every GTK program here now takes itself for "
+                                 "sandboxed; remove it")
+    test.addCleanup(check)
 
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
@@ -243,6 +262,7 @@ class ShellTestCase(unittest.TestCase):
     def setUp(self):
         if not SHELL:
             self.skipTest("ZARV_TEST_SHELL is not set")
+        guard_machine(self)
         self.display = Display(window_manager=self.window_manager)
         self.addCleanup(self.display.close)
         self.server = PageServer()
