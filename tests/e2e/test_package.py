@@ -11,12 +11,25 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import HERE, Display, PageServer, Shell, wait_until
+from harness import HERE, Display, PageServer, Shell, guard_machine, wait_until
 
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 BUILD = os.environ.get("ZARV_PACKAGE_BUILD_DIR", "")
 APP_ID = "io.halvex.terminal"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
+# The runtime libraries whose package names carry their versions, on each release.
+VERSIONED_LIBRARIES = {
+    "12": ("libboost-json1.81.0", "libboost-url1.81.0", "libicu72"),
+    "13": ("libboost-json1.83.0", "libboost-url1.83.0", "libicu76"),
+}
+# tools/release-root marks the roots it makes, where installing a package changes nothing else.
+RELEASE_ROOT_MARKER = "/etc/zarv-terminal-release-root"
+
+
+def debian_release():
+    with open("/etc/os-release", encoding="utf-8") as f:
+        fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    return fields.get("VERSION_ID", "").strip('"')
 
 
 def run(*args):
@@ -63,6 +76,9 @@ class PackageTest(unittest.TestCase):
         run("dpkg-deb", "--extract", package, cls.root)
         cls.usr = os.path.join(cls.root, "usr")
 
+    def setUp(self):
+        guard_machine(self)
+
     def installed(self, *path):
         return os.path.join(self.usr, *path)
 
@@ -75,7 +91,7 @@ class PackageTest(unittest.TestCase):
         depends = run("dpkg-deb", "--field", self.package, "Depends")
         libraries = {entry.split()[0] for entry in depends.split(",")}
         for library in ("libgtk-4-1", "libwebkitgtk-6.0-4", "libjavascriptcoregtk-6.0-1",
-                        "libboost-json1.81.0", "libboost-url1.81.0", "libbrotli1", "libicu72"):
+                        "libbrotli1", *VERSIONED_LIBRARIES[debian_release()]):
             self.assertIn(library, libraries)
 
     def test_the_program_its_extension_and_the_desktop_files_are_installed_and_valid(self):
@@ -128,6 +144,29 @@ class PackageTest(unittest.TestCase):
         opaque = [i for i, p in enumerate(drawn) if p >> 24 == 0xff]
         self.assertEqual([shown[i] for i in opaque], [drawn[i] for i in opaque])
 
+        display.run("wmctrl", "-i", "-c", hex(window))
+        self.assertEqual(shell.wait(20), 0)
+        self.assertEqual(shell.stderr, "")
+
+    @unittest.skipUnless(os.path.exists(RELEASE_ROOT_MARKER),
+                         "installing with apt changes this machine's own system; this test runs "
+                         "in the roots that tools/release-root makes")
+    def test_apt_installs_the_package_with_its_libraries_and_the_program_runs_from_the_path(self):
+        environment = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        install = subprocess.run(["apt-get", "install", "-y", "-qq", self.package],
+                                 capture_output=True, text=True, env=environment)
+        self.assertEqual(install.returncode, 0, install.stdout + install.stderr)
+        self.addCleanup(subprocess.run, ["apt-get", "remove", "-y", "-qq", "zarv-terminal"],
+                        capture_output=True, env=environment)
+        self.assertEqual(shutil.which("zarv-terminal"), "/usr/bin/zarv-terminal")
+
+        display = Display()
+        self.addCleanup(display.close)
+        shell = Shell(display, None, command=["zarv-terminal"])
+        self.addCleanup(shell.close)
+        load = self.server.report(where=lambda r: r.get("event") == "load")
+        self.assertEqual(load["page"], "/")
+        window = wait_until(lambda: display.windows(), message="the main window")[0]
         display.run("wmctrl", "-i", "-c", hex(window))
         self.assertEqual(shell.wait(20), 0)
         self.assertEqual(shell.stderr, "")
