@@ -55,8 +55,8 @@ class AccessibleBus:
 
     def tree(self, pid):
         """The accessible tree of the application that process `pid` shows, as nested dicts
-        (role, name, states, children, and extents in the window for menu items); None while it
-        is not on the bus."""
+        (role, name, states, children, the text of objects that have one outside menus, and
+        extents in the window for menu items); None while it is not on the bus."""
         env = self.display.env()
         env["DBUS_SESSION_BUS_ADDRESS"] = self.address
         result = subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "atspi_tree.py"), str(pid)],
@@ -74,6 +74,14 @@ class AccessibleBus:
             self.daemon.wait()
         self.daemon.stdout.close()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def gtk_minor_version():
+    """The minor version of the GTK 4 that the system has, which the program runs on."""
+    return int(subprocess.run(
+        [SYSTEM_PYTHON, "-c", "import gi; gi.require_version('Gtk', '4.0'); "
+         "from gi.repository import Gtk; print(Gtk.get_minor_version())"],
+        capture_output=True, text=True, check=True).stdout)
 
 
 def nodes(tree, role=None, name=None):

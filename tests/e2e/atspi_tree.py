@@ -23,6 +23,9 @@ def node(accessible):
                          for s in accessible.get_state_set().get_states()),
         "children": [],
     }
+    text = accessible.get_text_iface() if not role.startswith("menu") else None
+    if text is not None:
+        entry["text"] = Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text))
     if role == "menu item":
         extents = accessible.get_extents(Atspi.CoordType.WINDOW)
         entry["extents"] = [extents.x, extents.y, extents.width, extents.height]

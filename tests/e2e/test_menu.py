@@ -1,7 +1,7 @@
 import time
 import unittest
 
-from accessibility import AccessibleBus, menu_entries, nodes
+from accessibility import AccessibleBus, gtk_minor_version, menu_entries, nodes
 from harness import ShellTestCase, wait_until
 
 SCREEN = (1920, 1200)
@@ -167,7 +167,15 @@ class OfferedMenusTest(ShellTestCase):
         self.display.key("Escape")
         wait_until(lambda: not is_open(), message="the menu to close")
 
+    def skip_unless_menu_items_are_named(self):
+        minor = gtk_minor_version()
+        if minor > 8:
+            self.skipTest(f"GTK 4.{minor} gives the items of an opened menu no accessible name "
+                          "(only their key shortcuts), so what a menu offers cannot be read by "
+                          "name there")
+
     def test_the_context_menu_offers_no_new_window_and_no_download(self):
+        self.skip_unless_menu_items_are_named()
         targets = self.start_page()
         for target, kept, refused in [
                 ("link", ["Open Link", "Copy Link Location"],
@@ -188,6 +196,7 @@ class OfferedMenusTest(ShellTestCase):
         self.assertEqual(self.shell.stderr, "")
 
     def test_items_with_nothing_to_do_are_greyed_and_the_others_are_not(self):
+        self.skip_unless_menu_items_are_named()
         self.start_page()
         # (menu in the bar, item in it or None for the menu's own item in the bar, sensitive)
         expected = [
