@@ -196,8 +196,11 @@ class Display:
 
     def launch_environment(self):
         """What a desktop's launcher gives a program it starts, so that the window it brings up
-        may take the focus: an activation token from the compositor."""
-        return {"DESKTOP_STARTUP_ID": self.seat.activation_token()}
+        may take the focus: an activation token from the compositor. Getting it clicks the
+        launcher, which leaves the pointer at the layout's top left corner."""
+        token = self.seat.activation_token(*self.size)
+        self._pointer = self.seat.LAUNCHER
+        return {"DESKTOP_STARTUP_ID": token}
 
     def focused(self, window):
         """Whether the window is the one that has the keyboard focus."""

@@ -12,6 +12,8 @@ import socket
 import struct
 import time
 
+# Steps of a pixel in which the pointer's absolute position goes to the compositor.
+SUBPIXELS = 1024
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111, 8: 0x113, 9: 0x114}  # X's numbers -> evdev's codes
 
 # The compositor compiles this, with its includes, into the keymap that the programs receive.
@@ -74,6 +76,9 @@ def _string(text):
 class Seat:
     """Connects to the compositor at `socket_path` and adds both devices to its first seat."""
 
+    LAUNCHER_SIZE = 8  # the side of the launcher's panel at the layout's top left corner
+    LAUNCHER = (4, 4)  # where the pointer clicks it, and stays
+
     def __init__(self, socket_path):
         self._socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self._socket.connect(socket_path)
@@ -81,6 +86,7 @@ class Seat:
         self._next_id = 2  # 1 is wl_display
         self._done = set()
         self._tokens = {}  # activation tokens asked for: object id -> the token, once done
+        self._handlers = {}  # object id -> what takes its events: (opcode, body)
         self._globals = {}
         registry = self._new_id()
         self._send(1, 1, struct.pack("=I", registry))  # wl_display.get_registry
@@ -97,7 +103,9 @@ class Seat:
         os.close(keymap)
         self._pointer = self._new_id()
         self._send(pointers, 0, struct.pack("=II", seat, self._pointer))
+        self._seat = seat
         self._held = 0
+        self._seat_pointer = None  # this client's own pointer, once it shows a surface
         self.sync()
 
     def _new_id(self):
@@ -137,6 +145,8 @@ class Seat:
                 self._globals.setdefault(interface, name)
             elif target == 1 and opcode == 1:  # wl_display.delete_id
                 pass
+            elif target in self._handlers:
+                self._handlers[target](opcode, body)
             elif opcode == 0 and target in self._tokens:  # xdg_activation_token_v1.done
                 (length,) = struct.unpack_from("=I", body)
                 self._tokens[target] = body[4:4 + length - 1].decode()
@@ -151,19 +161,76 @@ class Seat:
             self._read_events()
         self._done.discard(callback)
 
-    def activation_token(self):
-        """A token from the compositor for activating a window, as a desktop's launcher hands one
-        to the program it starts. It names no surface or serial, so the compositor takes it as
-        given by the user."""
+    def activation_token(self, width, height):
+        """A token from the compositor for activating a window, got as a desktop's launcher gets
+        one for the program it starts: the launcher, a panel with the keyboard focus at the top
+        left corner of the layout (`width` by `height`), is clicked, asks for the token with the
+        seat and serial of that click and its own surface, and goes away, giving the focus back.
+        For a token without that surface sway 1.10 only marks the window urgent."""
+        size = self.LAUNCHER_SIZE
+        if self._seat_pointer is None:
+            self._seat_pointer = self._new_id()
+            self._send(self._seat, 0, struct.pack("=I", self._seat_pointer))  # get_pointer
+        presses, configures = [], []
+
+        def on_pointer(opcode, body):
+            if opcode == 3:  # wl_pointer.button: serial, time, button, state
+                serial, _, _, state = struct.unpack_from("=IIII", body)
+                if state == 1:
+                    presses.append(serial)
+
+        def on_panel(opcode, body):
+            if opcode == 0:  # zwlr_layer_surface_v1.configure: serial, width, height
+                configures.append(struct.unpack_from("=I", body)[0])
+
+        compositor = self._bind("wl_compositor", 1)
+        shell = self._bind("zwlr_layer_shell_v1", 1)
+        shm = self._bind("wl_shm", 1)
+        surface, panel = self._new_id(), self._new_id()
+        self._handlers[self._seat_pointer], self._handlers[panel] = on_pointer, on_panel
+        self._send(compositor, 0, struct.pack("=I", surface))  # create_surface
+        self._send(shell, 0, struct.pack("=IIII", panel, surface, 0, 3) +  # on the overlay layer
+                   _string("launcher"))  # get_layer_surface
+        self._send(panel, 0, struct.pack("=II", size, size))  # set_size
+        self._send(panel, 1, struct.pack("=I", 1 | 4))  # set_anchor: top, left
+        self._send(panel, 4, struct.pack("=I", 1))  # set_keyboard_interactivity: exclusive
+        self._send(surface, 6, b"")  # commit
+        while not configures:
+            self._read_events()
+        self._send(panel, 6, struct.pack("=I", configures[0]))  # ack_configure
+        pixels = os.memfd_create("launcher")
+        os.ftruncate(pixels, size * size * 4)
+        pool, buffer = self._new_id(), self._new_id()
+        self._send(shm, 0, struct.pack("=II", pool, size * size * 4), fds=[pixels])  # create_pool
+        os.close(pixels)
+        self._send(pool, 0, struct.pack("=IiiiiI", buffer, 0, size, size, size * 4,
+                                        0))  # create_buffer: transparent ARGB8888
+        self._send(surface, 1, struct.pack("=Iii", buffer, 0, 0))  # attach
+        self._send(surface, 2, struct.pack("=iiii", 0, 0, size, size))  # damage
+        self._send(surface, 6, b"")  # commit
+        self.sync()
+        self.move(*self.LAUNCHER, width, height)
+        self.button(1, True)
+        self.button(1, False)
+        if not presses:
+            raise RuntimeError("the launcher's panel got no click")
         activation = self._bind("xdg_activation_v1", 1)
         token = self._new_id()
         self._tokens[token] = None
         self._send(activation, 1, struct.pack("=I", token))  # get_activation_token
+        self._send(token, 0, struct.pack("=II", presses[-1], self._seat))  # set_serial
+        self._send(token, 2, struct.pack("=I", surface))  # set_surface
         self._send(token, 3, b"")  # commit
         while self._tokens[token] is None:
             self._read_events()
         self._send(token, 4, b"")  # destroy
         self._send(activation, 0, b"")  # destroy
+        self._send(panel, 7, b"")  # destroy
+        self._send(surface, 0, b"")  # destroy
+        self._send(buffer, 0, b"")  # destroy
+        self._send(pool, 1, b"")  # destroy
+        del self._handlers[panel], self._handlers[self._seat_pointer]
+        self.sync()
         return self._tokens.pop(token)
 
     @staticmethod
@@ -197,7 +264,13 @@ class Seat:
 
     def move(self, x, y, width, height):
         """Puts the pointer at (x, y) of the compositor's layout, which is `width` by `height`."""
-        self._send(self._pointer, 1, struct.pack("=IIIII", self._time(), x, y, width, height))
+        # The compositor scales x / width back to its layout in floating point, which can land a
+        # hair before the pixel (463 / 1200 * 1200 is 462.99999999999994), and libwayland 1.23
+        # truncates that to the 1/256 pixel steps it sends the program (462.996), a pixel short
+        # once floored. 1/1024 of a pixel past the corner is the whole pixel, truncated or rounded.
+        self._send(self._pointer, 1, struct.pack(
+            "=IIIII", self._time(), x * SUBPIXELS + 1, y * SUBPIXELS + 1, width * SUBPIXELS,
+            height * SUBPIXELS))
         self._send(self._pointer, 4, b"")  # frame
         self.sync()
 
