@@ -56,7 +56,8 @@ class AccessibleBus:
     def tree(self, pid):
         """The accessible tree of the application that process `pid` shows, as nested dicts
         (role, name, states, children, the text of objects that have one outside menus, and
-        extents in the window for menu items); None while it is not on the bus."""
+        for menu items their extents in the window and key shortcuts); None while it is not on
+        the bus."""
         env = self.display.env()
         env["DBUS_SESSION_BUS_ADDRESS"] = self.address
         result = subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "atspi_tree.py"), str(pid)],

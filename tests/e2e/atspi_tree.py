@@ -29,6 +29,7 @@ def node(accessible):
     if role == "menu item":
         extents = accessible.get_extents(Atspi.CoordType.WINDOW)
         entry["extents"] = [extents.x, extents.y, extents.width, extents.height]
+        entry["keyshortcuts"] = (accessible.get_attributes() or {}).get("keyshortcuts")
     for i in range(accessible.get_child_count()):
         child = accessible.get_child_at_index(i)
         if child is not None:

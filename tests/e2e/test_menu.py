@@ -93,6 +93,25 @@ class MenuKeysTest(ShellTestCase):
         self.assertEqual(shell.stderr, "")
 
 
+def choose_about(test, window):
+    """Clicks About in the application menu with the real pointer, over a white page."""
+    # The application menu is the bar's first entry; About is its first item. The menu shows the
+    # item under the pointer on a shaded row, whose right-hand part lies over an empty part of the
+    # white page.
+    left, top, _, _ = test.display.geometry(window)
+    row, white = (left + 230, top + 45), (255, 255, 255)
+    wait_until(lambda: test.screen_colour(*row) == white, message="the page on the screen")
+    test.display.pointer_to(window, 40, 12)
+    test.display.click()
+
+    def about_under_the_pointer():
+        test.display.pointer_to(window, 60, 45)
+        return test.screen_colour(*row) != white
+
+    wait_until(about_under_the_pointer, message="the About item under the pointer")
+    test.display.click()
+
+
 class MenuBarTest(ShellTestCase):
     check_leaks = False  # as for MenuKeysTest: the About dialog opens from a menu key path
     def test_about_opens_a_dialog_for_the_program_and_sends_nothing_to_the_page(self):
@@ -100,21 +119,7 @@ class MenuBarTest(ShellTestCase):
         self.server.report(where=lambda r: r["event"] == "load")
         window = self.main_window()
         requests = len(self.server.requests)
-        # The application menu is the bar's first entry; About is its first item. The menu shows
-        # the item under the pointer on a shaded row, whose right-hand part lies over an empty
-        # part of the white page.
-        left, top, _, _ = self.display.geometry(window)
-        row, white = (left + 230, top + 45), (255, 255, 255)
-        wait_until(lambda: self.screen_colour(*row) == white, message="the page on the screen")
-        self.display.pointer_to(window, 40, 12)
-        self.display.click()
-
-        def about_under_the_pointer():
-            self.display.pointer_to(window, 60, 45)
-            return self.screen_colour(*row) != white
-
-        wait_until(about_under_the_pointer, message="the About item under the pointer")
-        self.display.click()
+        choose_about(self, window)
         wait_until(lambda: self.display.windows("About ZARV Terminal"), message="the About dialog")
         self.assertEqual(len(self.server.requests), requests)
         self.assertTrue(shell.running())
@@ -159,23 +164,18 @@ class OfferedMenusTest(ShellTestCase):
         return menus[0] if menus else None
 
     def context_menu(self):
-        views = nodes(self.tree(), name="WebKitWebView")
-        menus = nodes(views[0], role="menu") if views else []
+        """The open menu that is not the bar's: the page's context menu."""
+        tree = self.tree()
+        in_bar = {id(node) for bar in nodes(tree, role="menu bar") for node in nodes(bar)}
+        menus = [menu for menu in nodes(tree, role="menu")
+                 if id(menu) not in in_bar and nodes(menu, role="menu item")]
         return menus[0] if menus else None
 
     def close_menu(self, is_open):
         self.display.key("Escape")
         wait_until(lambda: not is_open(), message="the menu to close")
 
-    def skip_unless_menu_items_are_named(self):
-        minor = gtk_minor_version()
-        if minor > 8:
-            self.skipTest(f"GTK 4.{minor} gives the items of an opened menu no accessible name "
-                          "(only their key shortcuts), so what a menu offers cannot be read by "
-                          "name there")
-
     def test_the_context_menu_offers_no_new_window_and_no_download(self):
-        self.skip_unless_menu_items_are_named()
         targets = self.start_page()
         for target, kept, refused in [
                 ("link", ["Open Link", "Copy Link Location"],
@@ -195,8 +195,19 @@ class OfferedMenusTest(ShellTestCase):
                 self.assertNotIn(["-", "-"], [offered[i:i + 2] for i in range(len(offered))])
         self.assertEqual(self.shell.stderr, "")
 
-    def test_items_with_nothing_to_do_are_greyed_and_the_others_are_not(self):
-        self.skip_unless_menu_items_are_named()
+    def offered_items(self, menus):
+        """What the bar's `menus` offer once opened, by (menu, item name): the item's states and
+        key shortcuts; (menu, None) is the menu's own item in the bar."""
+        bar = wait_until(self.bar_items, message="the menu bar")
+        seen = {(menu, None): item for menu, item in bar.items()}
+        for menu in menus:
+            self.click_bar_item(bar[menu])
+            opened = wait_until(lambda: self.open_menu(menu), message=f"the {menu} menu")
+            seen.update({(menu, item["name"]): item for item in nodes(opened, role="menu item")})
+            self.close_menu(lambda: self.open_menu(menu))
+        return seen
+
+    def test_items_are_named_by_their_labels_and_those_with_nothing_to_do_are_greyed(self):
         self.start_page()
         # (menu in the bar, item in it or None for the menu's own item in the bar, sensitive)
         expected = [
@@ -210,17 +221,55 @@ class OfferedMenusTest(ShellTestCase):
             ("Edit", "Copy", True),
             ("Help", None, False),
         ]
-        bar = wait_until(self.bar_items, message="the menu bar")
-        seen = {}
-        for menu in dict.fromkeys(menu for menu, item, _ in expected if item):
-            self.click_bar_item(bar[menu])
-            opened = wait_until(lambda: self.open_menu(menu), message=f"the {menu} menu")
-            seen.update({(menu, item["name"]): "sensitive" in item["states"]
-                         for item in nodes(opened, role="menu item")})
-            self.close_menu(lambda: self.open_menu(menu))
-        seen.update({(menu, None): "sensitive" in item["states"] for menu, item in bar.items()})
-        self.assertEqual([(menu, item, seen.get((menu, item))) for menu, item, _ in expected],
+        seen = self.offered_items(["ZARV Terminal", "Edit"])
+        self.assertEqual([(menu, item, "sensitive" in seen[(menu, item)]["states"]
+                           if (menu, item) in seen else None) for menu, item, _ in expected],
                          expected)
+
+    def test_items_carry_their_key_shortcuts(self):
+        minor = gtk_minor_version()
+        if minor < 10:
+            self.skipTest(f"GTK 4.{minor} publishes no key shortcuts of a widget over AT-SPI")
+        self.start_page()
+        expected = {
+            ("ZARV Terminal", "Hide ZARV Terminal"): "Shift+Ctrl+H",
+            ("ZARV Terminal", "Quit ZARV Terminal"): "Shift+Ctrl+Q",
+            ("ZARV Terminal", "About ZARV Terminal"): None,
+            ("Edit", "Copy"): "Shift+Ctrl+C",
+            ("Edit", "Paste"): "Shift+Ctrl+V",
+            ("View", "Toggle Full Screen"): "F11",
+            ("Window", "Minimize"): "Shift+Ctrl+M",
+        }
+        seen = self.offered_items(dict.fromkeys(menu for menu, _ in expected))
+        self.assertEqual({key: seen[key].get("keyshortcuts") if key in seen else "missing"
+                          for key in expected}, expected)
+
+    def test_the_menu_bar_has_a_name_and_nothing_outside_the_page_offers_an_unusable_focus(self):
+        self.start_page()
+        tree = wait_until(lambda: nodes(self.tree(), role="menu bar") and self.tree(),
+                          message="the menu bar")
+        self.assertEqual([bar["name"] for bar in nodes(tree, role="menu bar")], ["Main menu"])
+        # The engine's hidden text view, which learns its editing commands, is no place to go.
+        outside_page, stack = [], [tree]
+        while stack:
+            node = stack.pop()
+            if node["role"] != "document web":
+                outside_page.append(node)
+                stack.extend(node["children"])
+        self.assertEqual([(n["role"], n["name"]) for n in outside_page
+                          if n["role"] == "text" and "showing" in n["states"]], [])
+
+    def test_the_about_panel_shows_the_program_and_its_version_to_a_reader(self):
+        self.start_page()
+        wait_until(self.bar_items, message="the menu bar")
+        choose_about(self, self.window)
+
+        def panel():
+            panels = [n for n in self.tree()["children"] if n["name"] == "About ZARV Terminal"]
+            return panels and panels[0]
+        shown = [n.get("text") or n["name"] for n in nodes(wait_until(panel, message="the panel"))]
+        self.assertIn("ZARV Terminal", shown)
+        self.assertIn("0.0.1", shown)
 
     def test_clicking_the_greyed_help_menu_opens_nothing(self):
         self.start_page()

@@ -7,6 +7,7 @@
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/install_paths.hpp"
 #include "platform/gtk/ipc_scheme_handler.hpp"
+#include "platform/gtk/menu_accessibility.hpp"
 #include "platform/gtk/shell_scheme_handler.hpp"
 #include "platform/gtk/text_view_keys.hpp"
 #include "platform/gtk/web_data_store.hpp"
@@ -71,6 +72,7 @@ void GtkPlatform::on_startup(GApplication* application, gpointer) {
   g_application_hold(application);
   keep_debug_keys_for_pages();
   keep_text_view_keys_for_pages();
+  name_menu_items_for_assistive_technologies();
   use_application_icon(application);
 }
 

@@ -57,6 +57,9 @@ void attach_menu_bar(GtkWindow* window, GtkBox* content, GtkWidget* page) {
   if (!model) return;
 
   GtkWidget* bar = gtk_popover_menu_bar_new_from_model(model);
+  // Otherwise assistive technologies name it by its class, or not at all.
+  gtk_accessible_update_property(GTK_ACCESSIBLE(bar), GTK_ACCESSIBLE_PROPERTY_LABEL, "Main menu",
+                                 -1);
   grey_disabled_items(bar, model, G_ACTION_GROUP(application));
   gtk_box_prepend(content, bar);
   leave_f10_to_the_page(window);
