@@ -38,6 +38,23 @@ void name_item(GtkWidget* item) {
   }
 }
 
+// The pages of the stacks below `widget` in the same menu (a submenu's own are named with it).
+void name_stack_pages(GtkWidget* widget, const char* text) {
+  if (GTK_IS_POPOVER_MENU(widget)) return;
+  if (GTK_IS_STACK(widget)) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+         child = gtk_widget_get_next_sibling(child)) {
+      GtkStackPage* page = gtk_stack_get_page(GTK_STACK(widget), child);
+      gtk_accessible_update_property(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_PROPERTY_LABEL, text, -1);
+    }
+    return;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    name_stack_pages(child, text);
+  }
+}
+
 // Menu items and their submenus, at any depth below `widget`.
 void name_items_below(GtkWidget* widget) {
   for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
@@ -47,9 +64,27 @@ void name_items_below(GtkWidget* widget) {
   }
 }
 
+// GTK 4.8 names a menu, and the page of the stack that holds its items, by their classes
+// ("GtkPopoverMenu menu", "GtkStackPage panel"): both take the label of the item that opens the
+// menu, in the bar or in the menu above. The page's context menu has no such item.
+void name_menu(GtkWidget* menu) {
+  GtkWidget* opener = gtk_widget_get_parent(menu);
+  GtkLabel* label = opener && is_menu_item(opener) ? first_label(opener) : nullptr;
+  if (!label || !*gtk_label_get_text(label)) return;
+  const char* text = gtk_label_get_text(label);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(menu), GTK_ACCESSIBLE_PROPERTY_LABEL, text, -1);
+  for (GtkWidget* child = gtk_widget_get_first_child(menu); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    name_stack_pages(child, text);
+  }
+}
+
 gboolean on_map(GSignalInvocationHint*, guint, const GValue* parameters, gpointer) {
   auto* widget = static_cast<GObject*>(g_value_get_object(&parameters[0]));
-  if (GTK_IS_POPOVER_MENU(widget)) name_items_below(GTK_WIDGET(widget));
+  if (GTK_IS_POPOVER_MENU(widget)) {
+    name_menu(GTK_WIDGET(widget));
+    name_items_below(GTK_WIDGET(widget));
+  }
   return TRUE;  // stays installed
 }
 

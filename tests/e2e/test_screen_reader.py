@@ -1,0 +1,85 @@
+"""The page as a screen reader presents it: Debian's Orca, running before the program as on a
+desktop, says the input that takes the focus and the characters typed into it."""
+
+import re
+import unittest
+
+import screen_reader
+from accessibility import AccessibleBus, gtk_minor_version, nodes
+from harness import WAYLAND, ShellTestCase, wait_until
+from test_accessible_page import PAGE_TREE_REASON
+
+
+# GTK 4.8 warns each time a reader asks for an object's place on the screen, which it cannot
+# tell; Orca 43 asks for it as it presents a menu.
+SCREEN_COORDINATES_WARNING = re.compile(
+    r"\n?\([^)]*\): Gtk-WARNING \*\*: [\d:.]+: Screen coordinates not supported, reported "
+    r"positions will be wrong\n")
+
+
+class ScreenReaderTest(ShellTestCase):
+    maxDiff = None
+
+    def setUp(self):
+        if not screen_reader.installed():
+            self.skipTest(f"Orca is not installed ({screen_reader.ORCA}, Debian's orca package)")
+        if WAYLAND:
+            self.skipTest("Orca needs an X display for the keyboard (it runs xkbcomp on $DISPLAY), "
+                          "and the test's sway runs without Xwayland")
+        super().setUp()
+        self.bus = AccessibleBus(self.display)
+        self.addCleanup(self.bus.close)
+        self.orca = screen_reader.ScreenReader(self.display, self.bus)
+        self.addCleanup(self.orca.close)
+
+    def start_reading(self, page):
+        # The web process shows the page's tree on the accessibility bus too.
+        environment = dict(self.bus.program_env(), WEBKIT_A11Y_BUS_ADDRESS=None)
+        return self.start("--url", page, environment=environment)
+
+    def test_orca_says_the_focused_input_and_the_characters_typed_into_it(self):
+        minor = gtk_minor_version()
+        if minor < 14:
+            self.skipTest(PAGE_TREE_REASON.format(f"4.{minor}"))
+        # Orca, started first, learns of the input from the focus event that the page's tree sends
+        # when the input takes the focus: activating the window later would only focus the web
+        # view, whose focused input Orca does not look for in the page's tree.
+        shell = self.start_reading("readable.html")
+        self.orca.wait_to_say(lambda spoken: "Command entry." in spoken,
+                              message='Orca to say "Command entry."')
+
+        # Orca speaks the input only while its window is active, so the keys go there.
+        self.display.type("ls")
+
+        def typed(spoken):
+            after = spoken[spoken.index("Command entry.") + 1:]
+            return [utterance for utterance in after if len(utterance) == 1] == ["l", "s"]
+        self.orca.wait_to_say(typed, message='Orca to say "l" and "s"')
+        self.assertEqual(shell.stderr, "")
+
+    def test_orca_says_the_menu_and_the_items_the_user_moves_to(self):
+        shell = self.start_reading("readable.html")
+        self.server.report(where=lambda r: r["event"] == "load")
+        window = wait_until(lambda: self.display.windows(), message="the main window")[0]
+
+        def edit_item():
+            bars = nodes(self.bus.tree(shell.process.pid), role="menu bar")
+            items = nodes(bars[0], role="menu item", name="Edit") if bars else []
+            return items and items[0]
+        x, y, width, height = wait_until(edit_item, message="the menu bar")["extents"]
+        self.display.activate(window)
+        self.display.pointer_to(window, x + width // 2, y + height // 2)
+        self.display.click()
+        self.display.key("Down")
+
+        def said(text):
+            return lambda spoken: any(text in utterance for utterance in spoken)
+        self.orca.wait_to_say(said("Edit menu"), message='Orca to say the "Edit" menu')
+        self.orca.wait_to_say(said("Redo"), message='Orca to say the item "Redo"')
+        # Nothing is presented by its toolkit class ("GtkPopoverMenu menu").
+        self.assertEqual([u for u in self.orca.spoken() if "Gtk" in u], [])
+        self.assertEqual(SCREEN_COORDINATES_WARNING.sub("", shell.stderr), "")
+
+
+if __name__ == "__main__":
+    unittest.main()
