@@ -32,10 +32,10 @@ class ScreenReaderTest(ShellTestCase):
         self.orca = screen_reader.ScreenReader(self.display, self.bus)
         self.addCleanup(self.orca.close)
 
-    def start_reading(self, page):
+    def start_reading(self, page, check_leaks=None):
         # The web process shows the page's tree on the accessibility bus too.
         environment = dict(self.bus.program_env(), WEBKIT_A11Y_BUS_ADDRESS=None)
-        return self.start("--url", page, environment=environment)
+        return self.start("--url", page, environment=environment, check_leaks=check_leaks)
 
     def test_orca_says_the_focused_input_and_the_characters_typed_into_it(self):
         minor = gtk_minor_version()
@@ -58,7 +58,9 @@ class ScreenReaderTest(ShellTestCase):
         self.assertEqual(shell.stderr, "")
 
     def test_orca_says_the_menu_and_the_items_the_user_moves_to(self):
-        shell = self.start_reading("readable.html")
+        # GTK 4.8 leaks in its own answers to what Orca asks of a menu (an array of a hash table's
+        # keys, allocated from the bus's dispatch with no GTK function on the stack to name).
+        shell = self.start_reading("readable.html", check_leaks=gtk_minor_version() > 8)
         self.server.report(where=lambda r: r["event"] == "load")
         window = wait_until(lambda: self.display.windows(), message="the main window")[0]
 
