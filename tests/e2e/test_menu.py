@@ -136,8 +136,9 @@ class OfferedMenusTest(ShellTestCase):
         self.bus = AccessibleBus(self.display)
         self.addCleanup(self.bus.close)
 
-    def start_page(self):
-        self.shell = self.start("--url", "menus.html", environment=self.bus.program_env())
+    def start_page(self, check_leaks=None):
+        self.shell = self.start("--url", "menus.html", environment=self.bus.program_env(),
+                                check_leaks=check_leaks)
         targets = self.server.report(where=lambda r: r["event"] == "targets")
         self.page_height = targets["height"]
         self.window = self.main_window()
@@ -260,7 +261,7 @@ class OfferedMenusTest(ShellTestCase):
                           if n["role"] == "text" and "showing" in n["states"]], [])
 
     def test_the_about_panel_shows_the_program_and_its_version_to_a_reader(self):
-        self.start_page()
+        self.start_page(check_leaks=False)  # as for MenuBarTest: GTK's About dialog leaks
         wait_until(self.bar_items, message="the menu bar")
         choose_about(self, self.window)
 
