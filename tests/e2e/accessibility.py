@@ -4,6 +4,7 @@ Each AccessibleBus is a private session bus on which only the accessibility bus 
 the program's toolkit exposes its widgets there and nothing else (no portal) is activated.
 """
 
+import functools
 import json
 import os
 import shutil
@@ -77,6 +78,7 @@ class AccessibleBus:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+@functools.cache
 def gtk_minor_version():
     """The minor version of the GTK 4 that the system has, which the program runs on."""
     return int(subprocess.run(
