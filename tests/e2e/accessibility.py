@@ -1,7 +1,7 @@
 """What the program under test shows to assistive technologies, read over AT-SPI.
 
 Each AccessibleBus is a private session bus on which only the accessibility bus can be started, so
-the program's toolkit exposes its widgets there and nothing else (no portal) is activated.
+the program's toolkit exposes its widgets there.
 """
 
 import functools
@@ -11,43 +11,19 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import HERE, SYSTEM_PYTHON
+from harness import HERE, SYSTEM_PYTHON, SessionBus
 
 ACCESSIBILITY_SERVICE = "/usr/share/dbus-1/services/org.a11y.Bus.service"
 
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={dir}</listen>
-  <servicedir>{dir}/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 
-
-class AccessibleBus:
+class AccessibleBus(SessionBus):
     def __init__(self, display):
         self.display = display
-        self.dir = tempfile.mkdtemp(prefix="zarv-bus-")
-        os.mkdir(os.path.join(self.dir, "services"))
-        shutil.copy(ACCESSIBILITY_SERVICE, os.path.join(self.dir, "services"))
-        config = os.path.join(self.dir, "bus.conf")
-        with open(config, "w") as f:
-            f.write(BUS_CONFIG.format(dir=self.dir))
         # The accessibility bus that the bus starts puts its socket in the runtime directory.
         env = display.env()
-        env["XDG_RUNTIME_DIR"] = self.dir
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--config-file", config, "--nofork", "--print-address=1"],
-            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.address = self.daemon.stdout.readline().strip()
-        if not self.address:
-            raise RuntimeError("dbus-daemon did not start")
+        self.runtime_dir = tempfile.mkdtemp(prefix="zarv-a11y-")
+        env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        super().__init__([ACCESSIBILITY_SERVICE], env)
 
     def program_env(self):
         """What a program's environment changes to expose its widgets on this bus (None removes
@@ -68,14 +44,8 @@ class AccessibleBus:
         return json.loads(result.stdout)
 
     def close(self):
-        self.daemon.terminate()
-        try:
-            self.daemon.wait(5)
-        except subprocess.TimeoutExpired:
-            self.daemon.kill()
-            self.daemon.wait()
-        self.daemon.stdout.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        super().close()
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
 
 @functools.cache

@@ -230,13 +230,37 @@ class Shell:
             raise AssertionError("sanitizer report on standard error:\n" + stderr)
 
 
-class SessionBus:
-    """A private D-Bus session bus, for programs that are to find each other on it."""
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={dir}</listen>
+  <servicedir>{dir}/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
-    def __init__(self):
+
+class SessionBus:
+    """A private D-Bus session bus, for programs that are to find each other on it. It starts only
+    the services whose files are given (the machine's desktop portal, say, is never activated on
+    it: one without a working backend holds up every GTK program's first window)."""
+
+    def __init__(self, services=(), env=None):
+        self.dir = tempfile.mkdtemp(prefix="zarv-bus-")
+        os.mkdir(os.path.join(self.dir, "services"))
+        for service in services:
+            shutil.copy(service, os.path.join(self.dir, "services"))
+        config = os.path.join(self.dir, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG.format(dir=self.dir))
         self.process = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            ["dbus-daemon", "--config-file", config, "--nofork", "--print-address=1"],
+            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.address = self.process.stdout.readline().decode().strip()
         if not self.address:
             raise RuntimeError("dbus-daemon did not start")
@@ -249,6 +273,7 @@ class SessionBus:
             self.process.kill()
             self.process.wait()
         self.process.stdout.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 class ShellTestCase(unittest.TestCase):

@@ -8,6 +8,7 @@
 #include "platform/gtk/install_paths.hpp"
 #include "platform/gtk/ipc_scheme_handler.hpp"
 #include "platform/gtk/menu_accessibility.hpp"
+#include "platform/gtk/page_languages.hpp"
 #include "platform/gtk/shell_scheme_handler.hpp"
 #include "platform/gtk/text_view_keys.hpp"
 #include "platform/gtk/web_data_store.hpp"
@@ -26,6 +27,7 @@ GObjectPtr<WebKitWebContext> make_web_context() {
   GObjectPtr<WebKitWebContext> web_context(WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr)));
   webkit_memory_pressure_settings_free(memory);
+  use_user_languages(web_context.get());
   return web_context;
 }
 
@@ -67,9 +69,10 @@ GtkPlatform::~GtkPlatform() {
   loop_alive_->store(false);
 }
 
-void GtkPlatform::on_startup(GApplication* application, gpointer) {
+void GtkPlatform::on_startup(GApplication* application, gpointer self) {
   // The loop runs until the shell quits it, whether or not a window is open.
   g_application_hold(application);
+  static_cast<GtkPlatform*>(self)->style_.follow(g_application_get_dbus_connection(application));
   keep_debug_keys_for_pages();
   keep_text_view_keys_for_pages();
   name_menu_items_for_assistive_technologies();
@@ -145,6 +148,7 @@ WebKitNetworkSession* GtkPlatform::session_for(const app::WindowConfig& record) 
 Result<std::unique_ptr<app::NativeWindow>> GtkPlatform::create_window(const app::WindowPlan& plan,
                                                                       app::NativeWindow* parent) {
   GObjectPtr<WebKitNetworkSession> session(session_for(*plan.record));
+  if (plan.record->theme) style_.force_theme(*plan.record->theme);
   return GtkNativeWindow::create(application_.get(), plan, web_context_.get(), std::move(session),
                                  static_cast<GtkNativeWindow*>(parent), events_);
 }

@@ -10,6 +10,7 @@
 
 #include "app/directory_lock.hpp"
 #include "app/platform.hpp"
+#include "platform/gtk/desktop_style.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/gtk_menus.hpp"
 
@@ -41,6 +42,7 @@ class GtkPlatform final : public app::Platform {
   GObjectPtr<GtkApplication> application_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::unique_ptr<GtkMenus> menus_;
+  DesktopStyle style_;
   GObjectPtr<WebKitNetworkSession> default_session_;
   // Held by the primary instance for its whole run, so that no second process opens its data.
   std::optional<app::DirectoryLock> data_lock_;

@@ -6,6 +6,7 @@
 #include "platform/gtk/menu_bar.hpp"
 #include "platform/gtk/outside_drops.hpp"
 #include "platform/gtk/page_focus.hpp"
+#include "platform/gtk/page_languages.hpp"
 #include "platform/gtk/shift_tab_key.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "platform/gtk/web_view_policies.hpp"
@@ -37,6 +38,7 @@ GObjectPtr<WebKitSettings> web_view_settings(const app::WindowConfig& record) {
 GObjectPtr<WebKitUserContentManager> user_content(const std::vector<bridge::InitScript>& scripts) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   name_shift_tab_for_pages(content.get());
+  list_user_languages_for_pages(content.get());
   for (const bridge::InitScript& script : scripts) {
     WebKitUserScript* user_script =
         webkit_user_script_new(script.text.c_str(),
@@ -57,11 +59,6 @@ void apply_window_settings(GtkWindow* window, const app::WindowConfig& record) {
   gtk_window_set_default_size(window, logical(record.width), logical(record.height));
   if (record.maximized) gtk_window_maximize(window);
   if (record.fullscreen) gtk_window_fullscreen(window);
-  if (record.theme) {
-    GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
-    g_object_set(settings, "gtk-application-prefer-dark-theme", *record.theme == app::Theme::Dark,
-                 nullptr);
-  }
 }
 
 }  // namespace
