@@ -50,14 +50,15 @@ std::optional<std::string> tag_of(std::string_view name) {
   if (name.size() < 2 || name.size() > 3 || !all_of(name, is_letter)) return std::nullopt;
   std::string tag = cased(name, false);
   if (std::string_view script = script_of(modifier); !script.empty()) {
-    tag += "-";
+    tag += '-';
     tag += script;
   }
   if (!territory.empty()) {
     bool region = (territory.size() == 2 && all_of(territory, is_letter)) ||
                   (territory.size() == 3 && all_of(territory, is_digit));
     if (!region) return std::nullopt;
-    tag += "-" + cased(territory, true);
+    tag += '-';
+    tag += cased(territory, true);
   }
   return tag;
 }

@@ -15,6 +15,7 @@
 #include "ipc_recorder.hpp"
 #include "main_window_grants.hpp"
 #include "platform/gtk/test_hooks.hpp"
+#include "platform/gtk/user_scripts.hpp"
 #include "stdin_quit.hpp"
 
 namespace {
@@ -130,12 +131,8 @@ int main(int argc, char** argv) {
     if (expose_invoke_key) {
       std::string script = "window.__zarvTestInvokeKey = \"" + shell_options.invoke_key + "\";";
       zarv::gtk::test_hooks::adjust_web_view = [script](WebKitWebView* web_view) {
-        WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view);
-        WebKitUserScript* user_script =
-            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, user_script);
-        webkit_user_script_unref(user_script);
+        zarv::gtk::add_document_start_script(webkit_web_view_get_user_content_manager(web_view),
+                                             script.c_str(), zarv::gtk::Frames::MainOnly);
       };
     }
     zarv::support::quit_on_stdin_line(shell_options);

@@ -9,6 +9,7 @@
 #include "platform/gtk/page_languages.hpp"
 #include "platform/gtk/shift_tab_key.hpp"
 #include "platform/gtk/test_hooks.hpp"
+#include "platform/gtk/user_scripts.hpp"
 #include "platform/gtk/web_view_policies.hpp"
 
 namespace zarv::gtk {
@@ -40,13 +41,8 @@ GObjectPtr<WebKitUserContentManager> user_content(const std::vector<bridge::Init
   name_shift_tab_for_pages(content.get());
   list_user_languages_for_pages(content.get());
   for (const bridge::InitScript& script : scripts) {
-    WebKitUserScript* user_script =
-        webkit_user_script_new(script.text.c_str(),
-                               script.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
-                                                      : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content.get(), user_script);
-    webkit_user_script_unref(user_script);
+    add_document_start_script(content.get(), script.text.c_str(),
+                              script.main_frame_only ? Frames::MainOnly : Frames::All);
   }
   return content;
 }

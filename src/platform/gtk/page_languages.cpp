@@ -9,6 +9,7 @@
 #include "bridge/script_template.hpp"
 #include "desktop/language_tags.hpp"
 #include "platform/gtk/platform_script_text.hpp"
+#include "platform/gtk/user_scripts.hpp"
 
 namespace zarv::gtk {
 namespace {
@@ -40,11 +41,7 @@ void list_user_languages_for_pages(WebKitUserContentManager* scripts) {
     // Tags are plain ASCII, so the script always renders.
     return bridge::render_template(script_text::navigator_languages, args).value();
   }();
-  WebKitUserScript* script =
-      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(scripts, script);
-  webkit_user_script_unref(script);
+  add_document_start_script(scripts, text.c_str(), Frames::All);
 }
 
 }  // namespace zarv::gtk

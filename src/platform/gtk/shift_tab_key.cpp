@@ -3,16 +3,13 @@
 #include <string>
 
 #include "platform/gtk/platform_script_text.hpp"
+#include "platform/gtk/user_scripts.hpp"
 
 namespace zarv::gtk {
 
 void name_shift_tab_for_pages(WebKitUserContentManager* scripts) {
   const std::string text(script_text::shift_tab_key);
-  WebKitUserScript* script =
-      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(scripts, script);
-  webkit_user_script_unref(script);
+  add_document_start_script(scripts, text.c_str(), Frames::All);
 }
 
 }  // namespace zarv::gtk
