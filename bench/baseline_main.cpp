@@ -3,14 +3,16 @@
 // once, and one script message handler ("ipc") answered by evaluating a script. Nothing else.
 //
 //   zarv-bench-baseline URL [--exit-at-load] [--shell-form EXTENSIONS_DIR]
-//                           [--extensions EXTENSIONS_DIR]
+//                           [--extensions EXTENSIONS_DIR] [--menu-bar]
 //
 // With --shell-form it takes requests in the form the shell's transports have, with none of the
 // shell's own work: the scheme handler reads the request's headers and answers with the shell's
 // response headers, and messages come from the shell's web-process extension (`window.ipc`)
 // instead of the script message handler, answered in the reply as the shell answers them. That is
 // the engine's floor for that form. --extensions loads the web-process extensions of a directory
-// and changes nothing else.
+// and changes nothing else. --menu-bar puts GTK's menu bar above the web view, with the titles and
+// items of the shell's menus and their key equivalents (the items do nothing): the toolkit's own
+// cost of a menu bar, apart from the shell's.
 //
 // It writes "load-finished <monotonic nanoseconds>" to standard output at the first finished page
 // load and ends on a line "quit" on standard input (or at that load with --exit-at-load).
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -150,6 +154,46 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition, gpointer) {
   return quit ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
+GMenuModel* shell_like_menu() {
+  struct Menu {
+    const char* title;
+    std::initializer_list<std::initializer_list<const char*>> sections;
+  };
+  static const Menu menus[] = {
+      {"ZARV Terminal",
+       {{"About ZARV Terminal"}, {"Services"}, {"Hide ZARV Terminal", "Hide Others"}, {"Quit"}}},
+      {"File", {{"Close Window"}}},
+      {"Edit", {{"Undo", "Redo"}, {"Cut", "Copy", "Paste", "Select All"}}},
+      {"View", {{"Toggle Full Screen"}}},
+      {"Window", {{"Minimize", "Maximize"}, {"Close Window"}}},
+      {"Help", {}},
+  };
+  static const char* const accels[] = {"<Control><Shift>q", "<Control>w", "<Control>z",
+                                       "<Control><Shift>z", "<Control>x", "<Control>c",
+                                       "<Control>v", "<Control>a", "F11", "<Control>m"};
+  GMenu* bar = g_menu_new();
+  std::size_t accel = 0;
+  for (const Menu& menu : menus) {
+    GMenu* submenu = g_menu_new();
+    for (const auto& labels : menu.sections) {
+      GMenu* section = g_menu_new();
+      for (const char* label : labels) {
+        GMenuItem* item = g_menu_item_new(label, "app.none");
+        if (accel < std::size(accels)) {
+          g_menu_item_set_attribute(item, "accel", "s", accels[accel++]);
+        }
+        g_menu_append_item(section, item);
+        g_object_unref(item);
+      }
+      g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
+      g_object_unref(section);
+    }
+    g_menu_append_submenu(bar, menu.title, G_MENU_MODEL(submenu));
+    g_object_unref(submenu);
+  }
+  return G_MENU_MODEL(bar);
+}
+
 void on_window_destroyed(GtkWidget*, gpointer) {
   g_main_loop_quit(loop);
 }
@@ -160,12 +204,13 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fputs(
         "usage: zarv-bench-baseline URL [--exit-at-load] [--shell-form EXTENSIONS_DIR] "
-        "[--extensions EXTENSIONS_DIR]\n",
+        "[--extensions EXTENSIONS_DIR] [--menu-bar]\n",
         stderr);
     return 2;
   }
   const char* url = argv[1];
   const char* extensions = nullptr;
+  bool menu_bar = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--exit-at-load") == 0) {
       exit_at_load = true;
@@ -174,6 +219,8 @@ int main(int argc, char** argv) {
       extensions = argv[++i];
     } else if (std::strcmp(argv[i], "--extensions") == 0 && i + 1 < argc) {
       extensions = argv[++i];
+    } else if (std::strcmp(argv[i], "--menu-bar") == 0) {
+      menu_bar = true;
     }
   }
 
@@ -223,7 +270,17 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new();
   gtk_window_set_title(GTK_WINDOW(window), "ZARV Terminal");
   gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
-  gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(web_view));
+  if (menu_bar) {
+    GMenuModel* model = shell_like_menu();
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_append(GTK_BOX(box), gtk_popover_menu_bar_new_from_model(model));
+    gtk_widget_set_vexpand(GTK_WIDGET(web_view), TRUE);
+    gtk_box_append(GTK_BOX(box), GTK_WIDGET(web_view));
+    gtk_window_set_child(GTK_WINDOW(window), box);
+    g_object_unref(model);
+  } else {
+    gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(web_view));
+  }
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
   gtk_window_present(GTK_WINDOW(window));
 
