@@ -170,7 +170,8 @@ GMenuModel* shell_like_menu() {
   };
   static const char* const accels[] = {"<Control><Shift>q", "<Control>w", "<Control>z",
                                        "<Control><Shift>z", "<Control>x", "<Control>c",
-                                       "<Control>v", "<Control>a", "F11", "<Control>m"};
+                                       "<Control>v",        "<Control>a", "F11",
+                                       "<Control>m"};
   GMenu* bar = g_menu_new();
   std::size_t accel = 0;
   for (const Menu& menu : menus) {
