@@ -24,13 +24,24 @@
   const callbacks = new NativeMap();
 
   // An id still in use is drawn again: two requests sharing one would each get the other's answer
-  // or none. One buffer serves every id: a typed array per call was a measurable cost.
-  const idBuffer = new NativeUint32Array(1);
+  // or none. One buffer serves every id, and an invoke draws both of its ids at once: a typed array
+  // or a call of the random source per id was a measurable cost.
+  const idBuffer = new NativeUint32Array(2);
   const newCallbackId = function () {
     do {
       getRandomValues(idBuffer);
     } while (mapHas(callbacks, idBuffer[0]));
     return idBuffer[0];
+  };
+  // Two ids, not in use and not equal, in idBuffer[0] and idBuffer[1].
+  const newIdPair = function () {
+    do {
+      getRandomValues(idBuffer);
+    } while (
+      idBuffer[0] === idBuffer[1] ||
+      mapHas(callbacks, idBuffer[0]) ||
+      mapHas(callbacks, idBuffer[1])
+    );
   };
 
   const transformCallback = function (callback, once) {
@@ -67,38 +78,42 @@
     for (let i = 0; i < waiting.length; i++) waiting[i]();
   };
 
+  const post = function (message, callback, error, reject) {
+    try {
+      bridge.ipc(message);
+    } catch (failure) {
+      // The message never left the page: nothing will answer it.
+      mapDelete(callbacks, callback);
+      mapDelete(callbacks, error);
+      reject(failure);
+    }
+  };
+
   // Each invoke registers its two callbacks directly, as transformCallback(..., true) would: the
   // one that runs removes both.
   const invoke = function (cmd, payload = {}, options) {
     return new NativePromise(function (resolve, reject) {
-      const callback = newCallbackId();
+      newIdPair();
+      const callback = idBuffer[0];
+      const error = idBuffer[1];
       mapSet(callbacks, callback, function (result) {
         mapDelete(callbacks, callback);
         mapDelete(callbacks, error);
         resolve(result);
       });
-      const error = newCallbackId();
       mapSet(callbacks, error, function (failure) {
         mapDelete(callbacks, error);
         mapDelete(callbacks, callback);
         reject(failure);
       });
       const message = { cmd, callback, error, payload, options };
-      const action = function () {
-        try {
-          bridge.ipc(message);
-        } catch (failure) {
-          // The message never left the page: nothing will answer it.
-          mapDelete(callbacks, callback);
-          mapDelete(callbacks, error);
-          reject(failure);
-        }
-      };
       if (hasOwn(bridge, "ipc")) {
-        action();
+        post(message, callback, error, reject);
         return;
       }
-      arrayPush(queue, action);
+      arrayPush(queue, function () {
+        post(message, callback, error, reject);
+      });
       if (!polling) {
         polling = true;
         const timer = startInterval(function () {

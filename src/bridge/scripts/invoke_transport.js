@@ -132,6 +132,8 @@
   // it leaves them as they are, and stringify is much slower with one.
   const memberText = function (value) {
     const type = typeof value;
+    // The callback ids: an unsigned 32-bit integer has the same text in JSON as in a string.
+    if (type === "number" && value >>> 0 === value) return "" + value;
     if (type === "string" || type === "number" || type === "boolean") return stringify(value);
     return toJsonText(value);
   };
