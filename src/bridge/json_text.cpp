@@ -30,11 +30,11 @@ bool all_numbers_finite(const boost::json::value& value) {
 
 }  // namespace
 
-Result<boost::json::value> parse_json(std::string_view text) {
+Result<boost::json::value> parse_json(std::string_view text, boost::json::storage_ptr storage) {
   boost::json::parse_options options;
   options.max_depth = kMaxJsonDepth;
   boost::system::error_code ec;
-  boost::json::value value = boost::json::parse(text, ec, {}, options);
+  boost::json::value value = boost::json::parse(text, ec, std::move(storage), options);
   if (ec) return Error{ec.message()};
   return value;
 }

@@ -14,9 +14,9 @@ namespace zarv::bridge {
 // at parse time: copying and freeing a value recurse once per level.
 inline constexpr std::size_t kMaxJsonDepth = 1024;
 
-// Parses JSON text from the page, nested at most kMaxJsonDepth deep; a failure carries the
-// parser's message.
-Result<boost::json::value> parse_json(std::string_view text);
+// Parses JSON text from the page, nested at most kMaxJsonDepth deep, into the storage given (the
+// default heap when none is); a failure carries the parser's message.
+Result<boost::json::value> parse_json(std::string_view text, boost::json::storage_ptr storage = {});
 
 // The JSON text of a value. Fails for NaN and infinite numbers, which JSON cannot represent (the
 // JSON writer would put out text that no JSON reader accepts).

@@ -1,6 +1,10 @@
 #include "bridge/port_message.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
+
+#include <boost/json/monotonic_resource.hpp>
 
 #include "base/url.hpp"
 #include "bridge/http_message.hpp"
@@ -11,6 +15,11 @@ namespace zarv::bridge {
 namespace json = boost::json;
 
 namespace {
+
+// The stack buffer of a message's parse, and the longest message parsed into it: the parsed value
+// takes a few times the text's size, and a parse that outgrows the buffer goes on on the heap.
+constexpr std::size_t kStackParseBytes = 8192;
+constexpr std::size_t kLargestMessageOnStack = 2048;
 
 bool is_header_name(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), is_token_char);
@@ -91,7 +100,17 @@ Result<InvokeRequest> parse_port_message(std::string_view message, std::string_v
 
 Result<InvokeRequest> parse_port_message(std::string_view message, std::string_view document_url,
                                          base::UrlReader& urls) {
-  auto read = parse_json(message);
+  // A message of the usual size is parsed into a buffer on the stack, which spares the heap a dozen
+  // small blocks per invoke (every key and longer string is one); only the payload, which the
+  // request keeps, is copied out of it. A larger one is parsed onto the heap and its payload moved.
+  alignas(std::max_align_t) unsigned char buffer[kStackParseBytes];
+  std::optional<json::monotonic_resource> on_stack;
+  json::storage_ptr storage;
+  if (message.size() <= kLargestMessageOnStack) {
+    on_stack.emplace(buffer, sizeof buffer);
+    storage = json::storage_ptr(&*on_stack);
+  }
+  auto read = parse_json(message, storage);
   if (!read) return read.error();
   json::value& parsed = read.value();
   if (!parsed.is_object()) return Error{"an invoke message must be a JSON object"};
@@ -109,8 +128,12 @@ Result<InvokeRequest> parse_port_message(std::string_view message, std::string_v
   request.error = error.value();
   json::value* payload = object.if_contains("payload");
   if (!payload) return missing("payload");
-  // The payload is taken out of the parsed message rather than copied.
-  request.body = std::move(*payload);
+  // A payload on the heap is taken out of the parsed message; one on the stack is copied.
+  if (on_stack) {
+    request.body = json::value(*payload, json::storage_ptr());
+  } else {
+    request.body = std::move(*payload);
+  }
   auto headers = option_headers(object);
   if (!headers) return headers.error();
   request.headers = std::move(headers).value();

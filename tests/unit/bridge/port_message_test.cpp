@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 
 #include "bridge/json_text.hpp"
 
@@ -89,6 +90,27 @@ TEST(PortMessage, ReportsWhatIsWrongWithAMessage) {
     auto parsed = parse_port_message(c.message, kDocument);
     ASSERT_FALSE(parsed.ok()) << c.message;
     EXPECT_EQ(parsed.error().message, c.failure) << c.message;
+  }
+}
+
+TEST(PortMessage, ThePayloadOutlivesTheParseAtEverySize) {
+  // Small messages are parsed into a buffer of the parse's own, larger ones onto the heap; the
+  // payload must come out whole and on the heap either way, also when a small message's parse
+  // outgrows its buffer.
+  for (std::size_t length : {std::size_t{0}, std::size_t{40}, std::size_t{1900}, std::size_t{5000},
+                             std::size_t{100000}}) {
+    boost::json::object payload;
+    payload["text"] = std::string(length, 'x');
+    boost::json::array items;
+    for (std::size_t i = 0; i < length / 20; ++i) items.emplace_back("item-" + std::to_string(i));
+    payload["items"] = std::move(items);
+    std::string message = R"({"cmd":"c","callback":1,"error":2,"invokeKey":"k","payload":)" +
+                          boost::json::serialize(payload) + "}";
+    auto parsed = parse_port_message(message, kDocument);
+    ASSERT_TRUE(parsed.ok()) << length << ": " << parsed.error().message;
+    const auto& body = std::get<boost::json::value>(parsed.value().body);
+    EXPECT_EQ(body, boost::json::value(payload)) << length;
+    EXPECT_EQ(body.storage().get(), boost::json::storage_ptr().get()) << length;
   }
 }
 
