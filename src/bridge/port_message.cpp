@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 
 #include <boost/json/monotonic_resource.hpp>
 
@@ -103,14 +102,11 @@ Result<InvokeRequest> parse_port_message(std::string_view message, std::string_v
   // A message of the usual size is parsed into a buffer on the stack, which spares the heap a dozen
   // small blocks per invoke (every key and longer string is one); only the payload, which the
   // request keeps, is copied out of it. A larger one is parsed onto the heap and its payload moved.
-  alignas(std::max_align_t) unsigned char buffer[kStackParseBytes];
-  std::optional<json::monotonic_resource> on_stack;
-  json::storage_ptr storage;
-  if (message.size() <= kLargestMessageOnStack) {
-    on_stack.emplace(buffer, sizeof buffer);
-    storage = json::storage_ptr(&*on_stack);
-  }
-  auto read = parse_json(message, storage);
+  unsigned char buffer[kStackParseBytes];
+  json::monotonic_resource stack_resource(buffer, sizeof buffer);
+  const bool on_stack = message.size() <= kLargestMessageOnStack;
+  auto read =
+      parse_json(message, on_stack ? json::storage_ptr(&stack_resource) : json::storage_ptr());
   if (!read) return read.error();
   json::value& parsed = read.value();
   if (!parsed.is_object()) return Error{"an invoke message must be a JSON object"};
