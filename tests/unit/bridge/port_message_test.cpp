@@ -97,13 +97,17 @@ TEST(PortMessage, ThePayloadOutlivesTheParseAtEverySize) {
   // Small messages are parsed into a buffer of the parse's own, larger ones onto the heap; the
   // payload must come out whole and on the heap either way, also when a small message's parse
   // outgrows its buffer.
-  for (std::size_t length : {std::size_t{0}, std::size_t{40}, std::size_t{1900}, std::size_t{5000},
-                             std::size_t{100000}}) {
+  // A text of `length` bytes and `count` numbers: the third message is under 2 KB of text, but
+  // its 900 parsed numbers take more than the buffer's 8 KB.
+  struct Case {
+    std::size_t length;
+    std::size_t count;
+  };
+  for (Case c : {Case{0, 0}, Case{40, 2}, Case{100, 900}, Case{5000, 250}, Case{100000, 5000}}) {
+    std::size_t length = c.length;
     boost::json::object payload;
     payload["text"] = std::string(length, 'x');
-    boost::json::array items;
-    for (std::size_t i = 0; i < length / 20; ++i) items.emplace_back("item-" + std::to_string(i));
-    payload["items"] = std::move(items);
+    payload["items"] = boost::json::array(c.count, 0);
     std::string message = R"({"cmd":"c","callback":1,"error":2,"invokeKey":"k","payload":)" +
                           boost::json::serialize(payload) + "}";
     auto parsed = parse_port_message(message, kDocument);
