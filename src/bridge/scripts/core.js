@@ -27,12 +27,6 @@
   // or none. One buffer serves every id, and an invoke draws both of its ids at once: a typed array
   // or a call of the random source per id was a measurable cost.
   const idBuffer = new NativeUint32Array(2);
-  const newCallbackId = function () {
-    do {
-      getRandomValues(idBuffer);
-    } while (mapHas(callbacks, idBuffer[0]));
-    return idBuffer[0];
-  };
   // Two ids, not in use and not equal, in idBuffer[0] and idBuffer[1].
   const newIdPair = function () {
     do {
@@ -42,6 +36,10 @@
       mapHas(callbacks, idBuffer[0]) ||
       mapHas(callbacks, idBuffer[1])
     );
+  };
+  const newCallbackId = function () {
+    newIdPair();
+    return idBuffer[0];
   };
 
   const transformCallback = function (callback, once) {
