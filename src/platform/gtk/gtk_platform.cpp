@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "base/heap_settings.hpp"
 #include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/debug_keys.hpp"
 #include "platform/gtk/gtk_window.hpp"
@@ -163,7 +162,6 @@ Result<std::unique_ptr<Platform>> create_platform(const AppContext& context,
   // Docks, window managers and compositors match windows to the desktop entry by this name, with or
   // without a session bus.
   g_set_prgname(context.config.identifier.c_str());
-  base::keep_free_heap_small();
   // Nothing may touch the web engine before a display is open: it does not survive without one.
   if (!gtk_init_check()) return Error{gtk::display_failure()};
   return std::unique_ptr<Platform>(std::make_unique<gtk::GtkPlatform>(context, events));
