@@ -104,17 +104,16 @@ TEST(PortMessage, ThePayloadOutlivesTheParseAtEverySize) {
     std::size_t count;
   };
   for (Case c : {Case{0, 0}, Case{40, 2}, Case{100, 900}, Case{5000, 250}, Case{100000, 5000}}) {
-    std::size_t length = c.length;
     boost::json::object payload;
-    payload["text"] = std::string(length, 'x');
+    payload["text"] = std::string(c.length, 'x');
     payload["items"] = boost::json::array(c.count, 0);
     std::string message = R"({"cmd":"c","callback":1,"error":2,"invokeKey":"k","payload":)" +
                           boost::json::serialize(payload) + "}";
     auto parsed = parse_port_message(message, kDocument);
-    ASSERT_TRUE(parsed.ok()) << length << ": " << parsed.error().message;
+    ASSERT_TRUE(parsed.ok()) << c.length << ": " << parsed.error().message;
     const auto& body = std::get<boost::json::value>(parsed.value().body);
-    EXPECT_EQ(body, boost::json::value(payload)) << length;
-    EXPECT_EQ(body.storage().get(), boost::json::storage_ptr().get()) << length;
+    EXPECT_EQ(body, boost::json::value(payload)) << c.length;
+    EXPECT_EQ(body.storage().get(), boost::json::storage_ptr().get()) << c.length;
   }
 }
 
