@@ -8,7 +8,8 @@
 // With --shell-form it takes requests in the form the shell's transports have, with none of the
 // shell's own work: the scheme handler reads the request's headers and answers with the shell's
 // response headers, and messages come from the shell's web-process extension (`window.ipc`)
-// instead of the script message handler, answered in the reply as the shell answers them. That is
+// instead of the script message handler, answered in the reply as the shell answers them. The
+// refusal is an error answer there, as it is in the shell, so the page's promise rejects. That is
 // the engine's floor for that form. --extensions loads the web-process extensions of a directory
 // and changes nothing else. --menu-bar puts GTK's menu bar above the web view, with the titles and
 // items of the shell's menus and their key equivalents (the items do nothing): the toolkit's own
@@ -67,7 +68,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
     }
   }
   GBytes* bytes;
-  if (g_str_has_prefix(path, "/data/")) {
+  bool refusal = !g_str_has_prefix(path, "/data/");
+  if (!refusal) {
     const std::string& text = answer_of(std::strtoull(path + 6, nullptr, 10));
     bytes = g_bytes_new(text.data(), text.size());
   } else {
@@ -81,7 +83,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   soup_message_headers_append(headers, "Content-Type", "application/json");
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   if (shell_form) {
-    soup_message_headers_append(headers, "Zarv-Response", "ok");
+    soup_message_headers_append(headers, "Zarv-Response", refusal ? "error" : "ok");
     soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Zarv-Response");
   }
   webkit_uri_scheme_response_set_http_headers(response, headers);
@@ -120,19 +122,18 @@ void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer web_
 }
 
 // The shell's extension sends the document's URL, a line feed and the message, which is the
-// shell's invoke JSON, whose callback member is the id to answer. The answer goes back in the
-// reply, in the shell's form for a JSON answer: "j<id> <JSON text>", whose value the extension
-// hands to the page's runCallback.
+// shell's invoke JSON, whose callback member is the id to answer, or its error member for the
+// refusal. The answer goes back in the reply, in the shell's form for a JSON answer:
+// "j<id> <JSON text>", whose value the extension hands to the page's runCallback.
 gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer) {
   const char* text = g_variant_get_string(webkit_user_message_get_parameters(message), nullptr);
-  const char* callback = std::strstr(text, "\"callback\":");
-  if (!callback) std::abort();
+  const char* data = std::strstr(text, "\"size\":");
+  const char* member = data ? "\"callback\":" : "\"error\":";
+  const char* id = std::strstr(text, member);
+  if (!id) std::abort();
   auto* reply = new std::string(1, 'j');
-  reply->append(std::to_string(std::strtoull(callback + 11, nullptr, 10)));
-  const char* answer = kRefusal;
-  if (const char* data = std::strstr(text, "\"size\":")) {
-    answer = answer_of(std::strtoull(data + 7, nullptr, 10)).c_str();
-  }
+  reply->append(std::to_string(std::strtoull(id + std::strlen(member), nullptr, 10)));
+  const char* answer = data ? answer_of(std::strtoull(data + 7, nullptr, 10)).c_str() : kRefusal;
   reply->append(1, ' ').append(answer).append(1, '\0');
   GVariant* parameters = g_variant_new_from_data(
       G_VARIANT_TYPE_STRING, reply->data(), reply->size(), TRUE,

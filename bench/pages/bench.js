@@ -32,11 +32,13 @@
           "Zarv-Invoke-Key": KEY,
         })
       : () => ({ "Content-Type": "application/json" });
+    // A refusal is an error answer, which rejects, as the shell's does.
     const read = shellForm
       ? (response) => {
-          response.headers.get("Zarv-Response");
+          const refused = response.headers.get("Zarv-Response") !== "ok";
           response.headers.get("Content-Type");
-          return response.json();
+          const answer = response.json();
+          return refused ? answer.then((failure) => Promise.reject(failure)) : answer;
         }
       : (response) => response.json();
     const post = (path, body) =>
@@ -58,14 +60,23 @@
       window.webkit.messageHandlers.ipc.postMessage(id + " " + text);
     });
     // In the shell's form, the shell's invoke message goes through the shell's window.ipc, and the
-    // answer comes to the registry the shell's extension calls.
-    if (shellForm) window.__zarvBridge = { runCallback: window.__benchAnswer };
-    const postShellForm = (cmd, payload) => new Promise((resolve) => {
-      const id = next++;
-      pending.set(id, resolve);
+    // answer comes to the registry the shell's extension calls: to the invoke's callback id, or to
+    // its error id for a refusal, which rejects, as the shell's does.
+    const settle = (id, value) => {
+      const entry = pending.get(id);
+      pending.delete(entry.callback);
+      pending.delete(entry.error);
+      if (id === entry.callback) entry.resolve(value);
+      else entry.reject(value);
+    };
+    if (shellForm) window.__zarvBridge = { runCallback: settle };
+    const postShellForm = (cmd, payload) => new Promise((resolve, reject) => {
+      const entry = { callback: next++, error: next++, resolve: resolve, reject: reject };
+      pending.set(entry.callback, entry);
+      pending.set(entry.error, entry);
       window.ipc.postMessage(JSON.stringify({
-        cmd: cmd, callback: id, error: nextId(), options: { customProtocolIpcBlocked: true },
-        payload: payload, invokeKey: KEY,
+        cmd: cmd, callback: entry.callback, error: entry.error,
+        options: { customProtocolIpcBlocked: true }, payload: payload, invokeKey: KEY,
       }));
     });
     roundTrip = shellForm
@@ -76,10 +87,13 @@
       : (size) => post("data " + size);
   }
 
-  // The shell refuses the command (its promise rejects with the message); the baseline answers
-  // the same text.
+  // The shell refuses the command (its promise rejects with the message), and so does the floor
+  // in the shell's form; the baseline answers the same text.
+  const refuses = Boolean(bridge) || shellForm;
   const checkRefusal = (answer, refused) => {
-    if (bridge && !refused) throw new Error("a refused command was answered ok");
+    if (refused !== refuses) {
+      throw new Error(refused ? "the command was refused" : "a refused command was answered ok");
+    }
     if (answer !== REFUSAL) throw new Error("unexpected answer " + JSON.stringify(answer));
   };
   const checkData = (records) => (answer, refused) => {
