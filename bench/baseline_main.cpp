@@ -68,8 +68,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
     }
   }
   GBytes* bytes;
-  bool refusal = !g_str_has_prefix(path, "/data/");
-  if (!refusal) {
+  bool data = g_str_has_prefix(path, "/data/");
+  if (data) {
     const std::string& text = answer_of(std::strtoull(path + 6, nullptr, 10));
     bytes = g_bytes_new(text.data(), text.size());
   } else {
@@ -83,7 +83,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   soup_message_headers_append(headers, "Content-Type", "application/json");
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   if (shell_form) {
-    soup_message_headers_append(headers, "Zarv-Response", refusal ? "error" : "ok");
+    soup_message_headers_append(headers, "Zarv-Response", data ? "ok" : "error");
     soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Zarv-Response");
   }
   webkit_uri_scheme_response_set_http_headers(response, headers);
