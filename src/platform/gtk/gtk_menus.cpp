@@ -6,6 +6,7 @@
 
 #include "desktop/menu_text.hpp"
 #include "platform/gtk/menu_label.hpp"
+#include "platform/gtk/page_focus.hpp"
 
 namespace zarv::gtk {
 namespace {
@@ -80,20 +81,11 @@ void on_item_activated(GSimpleAction*, GVariant*, gpointer data) {
   target->route->deliver(desktop::MenuActivation{target->item_id});
 }
 
-// The web view that has the keyboard focus in the active window, if any.
-WebKitWebView* focused_web_view(GtkApplication* application) {
-  GtkWindow* window = gtk_application_get_active_window(application);
-  if (!window) return nullptr;
-  for (GtkWidget* widget = gtk_window_get_focus(window); widget;
-       widget = gtk_widget_get_parent(widget)) {
-    if (WEBKIT_IS_WEB_VIEW(widget)) return WEBKIT_WEB_VIEW(widget);
-  }
-  return nullptr;
-}
-
+// The page of the active window gets the keyboard back first: a command chosen in the menu bar
+// runs while the menu's item has it.
 void edit(GtkApplication* application, const char* command) {
-  if (WebKitWebView* view = focused_web_view(application)) {
-    webkit_web_view_execute_editing_command(view, command);
+  if (WebKitWebView* page = give_keyboard_to_page(gtk_application_get_active_window(application))) {
+    webkit_web_view_execute_editing_command(page, command);
   }
 }
 

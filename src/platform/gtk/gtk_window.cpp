@@ -101,6 +101,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   attach_web_view_policies(web_view, window, plan.label, plan.window_origin, events);
   attach_extra_mouse_buttons(web_view);
   keep_focus_in_page(web_view);
+  set_page_of(window, web_view);
   if (record.drag_drop_enabled) refuse_outside_drops(web_view);
   if (test_hooks::adjust_web_view) test_hooks::adjust_web_view(web_view);
   native->destroy_handler_ =

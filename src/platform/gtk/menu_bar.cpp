@@ -1,25 +1,30 @@
 #include "platform/gtk/menu_bar.hpp"
 
+#include "platform/gtk/page_focus.hpp"
+
 namespace zarv::gtk {
 namespace {
 
-// GtkWindow opens its menu bar on F10, before the focused widget sees the key. In a terminal F10
-// belongs to the program running there, so the window's controller for it goes.
-void leave_f10_to_the_page(GtkWindow* window) {
+// GtkWindow opens its menu bar on F10 (and Shift+F10), before the focused widget sees the key. In
+// a terminal F10 belongs to the program running there, so the window's shortcut for it moves to
+// Shift+Ctrl+F10, which no terminal program needs: Shift+Ctrl is what the shell's own keys take.
+void move_menu_bar_key(GtkWindow* window) {
   GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(window));
-  GtkEventController* menubar_key = nullptr;
-  for (guint i = 0; i < g_list_model_get_n_items(controllers) && !menubar_key; ++i) {
+  for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
     auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
     if (g_strcmp0(gtk_event_controller_get_name(controller), "gtk-window-menubar-accel") == 0) {
-      menubar_key = controller;
-    } else {
-      g_object_unref(controller);
+      GListModel* shortcuts = G_LIST_MODEL(controller);
+      for (guint j = 0; j < g_list_model_get_n_items(shortcuts); ++j) {
+        auto* shortcut = static_cast<GtkShortcut*>(g_list_model_get_item(shortcuts, j));
+        gtk_shortcut_set_trigger(
+            shortcut, gtk_keyval_trigger_new(GDK_KEY_F10,
+                                             GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK)));
+        g_object_unref(shortcut);
+      }
     }
+    g_object_unref(controller);
   }
   g_object_unref(controllers);
-  if (!menubar_key) return;
-  gtk_widget_remove_controller(GTK_WIDGET(window), menubar_key);
-  g_object_unref(menubar_key);
 }
 
 // The menus in the bar grey their entries whose action is disabled, but the bar does not grey its
@@ -38,6 +43,35 @@ void grey_disabled_items(GtkWidget* bar, GMenuModel* model, GActionGroup* action
     gtk_widget_set_sensitive(child, known && enabled);
     g_free(action);
   }
+}
+
+// The menus the bar opens: one popover in each of its items.
+template <typename F>
+void for_each_menu(GtkWidget* bar, F f) {
+  for (GtkWidget* item = gtk_widget_get_first_child(bar); item;
+       item = gtk_widget_get_next_sibling(item)) {
+    for (GtkWidget* child = gtk_widget_get_first_child(item); child;
+         child = gtk_widget_get_next_sibling(child)) {
+      if (GTK_IS_POPOVER(child)) f(GTK_POPOVER(child));
+    }
+  }
+}
+
+gboolean return_keyboard_unless_a_menu_is_open(gpointer data) {
+  auto* bar = static_cast<GtkWidget*>(data);
+  bool open = false;
+  for_each_menu(bar,
+                [&](GtkPopover* menu) { open = open || gtk_widget_get_visible(GTK_WIDGET(menu)); });
+  auto* window = GTK_WINDOW(gtk_widget_get_root(bar));
+  if (!open && window) give_keyboard_to_page(window);
+  return G_SOURCE_REMOVE;
+}
+
+// A menu closing leaves the keyboard in the bar, where no key reaches the page. Moving from one
+// menu to the next closes one and opens the other, so the bar looks once both have happened.
+void on_menu_closed(GtkPopover*, gpointer bar) {
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, return_keyboard_unless_a_menu_is_open, g_object_ref(bar),
+                  g_object_unref);
 }
 
 void on_fullscreened(GtkWindow* window, GParamSpec*, gpointer bar) {
@@ -62,7 +96,10 @@ void attach_menu_bar(GtkWindow* window, GtkBox* content, GtkWidget* page) {
                                  -1);
   grey_disabled_items(bar, model, G_ACTION_GROUP(application));
   gtk_box_prepend(content, bar);
-  leave_f10_to_the_page(window);
+  for_each_menu(bar, [bar](GtkPopover* menu) {
+    g_signal_connect_object(menu, "closed", G_CALLBACK(on_menu_closed), bar, GConnectFlags{});
+  });
+  move_menu_bar_key(window);
   g_signal_connect_object(window, "notify::fullscreened", G_CALLBACK(on_fullscreened), bar,
                           GConnectFlags{});
 

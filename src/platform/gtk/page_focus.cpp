@@ -3,6 +3,8 @@
 namespace zarv::gtk {
 namespace {
 
+constexpr const char* kPageKey = "zarv-page";
+
 void set_aside_text_views(GtkWidget* web_view) {
   for (GtkWidget* child = gtk_widget_get_first_child(web_view); child;
        child = gtk_widget_get_next_sibling(child)) {
@@ -12,12 +14,35 @@ void set_aside_text_views(GtkWidget* web_view) {
   }
 }
 
+// The page's context menu closing leaves the keyboard nowhere; its item's command, if one was
+// chosen, has already gone to the page.
+void on_context_menu_dismissed(WebKitWebView* web_view, gpointer) {
+  if (!gtk_widget_has_focus(GTK_WIDGET(web_view))) gtk_widget_grab_focus(GTK_WIDGET(web_view));
+}
+
 }  // namespace
 
 void keep_focus_in_page(WebKitWebView* web_view) {
   set_aside_text_views(GTK_WIDGET(web_view));
   // WebKitGTK 2.52 makes the view only once the web view is shown.
   g_signal_connect_after(web_view, "map", G_CALLBACK(set_aside_text_views), nullptr);
+  g_signal_connect(web_view, "context-menu-dismissed", G_CALLBACK(on_context_menu_dismissed),
+                   nullptr);
+}
+
+void set_page_of(GtkWindow* window, WebKitWebView* web_view) {
+  g_object_set_data(G_OBJECT(window), kPageKey, web_view);
+}
+
+WebKitWebView* page_of(GtkWindow* window) {
+  return window ? static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(window), kPageKey))
+                : nullptr;
+}
+
+WebKitWebView* give_keyboard_to_page(GtkWindow* window) {
+  WebKitWebView* page = page_of(window);
+  if (page && !gtk_widget_has_focus(GTK_WIDGET(page))) gtk_widget_grab_focus(GTK_WIDGET(page));
+  return page;
 }
 
 }  // namespace zarv::gtk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 namespace zarv::gtk {
@@ -11,5 +12,16 @@ namespace zarv::gtk {
 // in the window comes back to the web view, and hides it from assistive technologies, where it
 // showed as a focusable text beside the page that nobody could use.
 void keep_focus_in_page(WebKitWebView* web_view);
+
+// Remembers that `window` shows `web_view`, its page.
+void set_page_of(GtkWindow* window, WebKitWebView* web_view);
+
+// The web view that `window` shows, or null.
+WebKitWebView* page_of(GtkWindow* window);
+
+// Gives the keyboard back to the page of `window`, which the engine then hands to the element
+// that had it in the page. A menu or popover that takes the keyboard leaves it nowhere when it
+// closes, so each gives it back this way.
+WebKitWebView* give_keyboard_to_page(GtkWindow* window);
 
 }  // namespace zarv::gtk
