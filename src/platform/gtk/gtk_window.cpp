@@ -7,6 +7,7 @@
 #include "platform/gtk/outside_drops.hpp"
 #include "platform/gtk/page_focus.hpp"
 #include "platform/gtk/page_languages.hpp"
+#include "platform/gtk/paste_consent.hpp"
 #include "platform/gtk/shift_tab_key.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "platform/gtk/user_scripts.hpp"
@@ -102,6 +103,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   attach_extra_mouse_buttons(web_view);
   keep_focus_in_page(web_view);
   set_page_of(window, web_view);
+  ask_before_clipboard_reads(web_view);
   if (record.drag_drop_enabled) refuse_outside_drops(web_view);
   if (test_hooks::adjust_web_view) test_hooks::adjust_web_view(web_view);
   native->destroy_handler_ =
