@@ -8,6 +8,7 @@
 #include "platform/gtk/page_focus.hpp"
 #include "platform/gtk/page_languages.hpp"
 #include "platform/gtk/paste_consent.hpp"
+#include "platform/gtk/selection_paste.hpp"
 #include "platform/gtk/shift_tab_key.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "platform/gtk/user_scripts.hpp"
@@ -41,6 +42,7 @@ GObjectPtr<WebKitUserContentManager> user_content(const std::vector<bridge::Init
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   name_shift_tab_for_pages(content.get());
   list_user_languages_for_pages(content.get());
+  paste_primary_selection_for_pages(content.get());
   for (const bridge::InitScript& script : scripts) {
     add_document_start_script(content.get(), script.text.c_str(),
                               script.main_frame_only ? Frames::MainOnly : Frames::All);
