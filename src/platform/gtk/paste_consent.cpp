@@ -1,22 +1,21 @@
 #include "platform/gtk/paste_consent.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/page_focus.hpp"
+#include "platform/gtk/platform_script_text.hpp"
 
 namespace zarv::gtk {
 namespace {
 
 constexpr guint kAnswerTimeoutSeconds = 10;
-// Run in a script world of the shell's, so that no page code can change what it measures.
+// The script world of the shell's in which the page's focused element is watched.
 constexpr const char* kFocusWorld = "zarv-paste-consent";
-constexpr const char* kFocusedElementScript = R"js((() => {
-  const element = document.activeElement;
-  if (!element || element === document.body) return null;
-  const r = element.getBoundingClientRect();
-  return [r.left, r.top, r.width, r.height];
-})())js";
 
 // One request being asked about.
 struct Question {
@@ -36,6 +35,8 @@ struct ConsentState {
   double pointer_x = 0;
   double pointer_y = 0;
   bool pointer_last = false;
+  // Where the page's focused element was when it took the focus, in the web view's coordinates.
+  std::optional<GdkRectangle> focused_element{};
   Question* shown = nullptr;
 };
 
@@ -118,21 +119,21 @@ void on_popover_closed(GtkPopover* popover, gpointer data) {
   }
   if (question->timeout) g_source_remove(question->timeout);
   if (question->focus_check) g_source_remove(question->focus_check);
-  if (question->window_handler) g_signal_handler_disconnect(question->window, question->window_handler);
+  if (question->window_handler)
+    g_signal_handler_disconnect(question->window, question->window_handler);
   if (ConsentState* state = state_of(web_view); state && state->shown == question) {
     state->shown = nullptr;
   }
   g_signal_handlers_disconnect_by_data(popover, question);
   g_signal_handlers_disconnect_by_data(question->focus, question);
-  g_idle_add(forget_popover,
-             new ClosedPopover{GObjectPtr<GtkWidget>::ref(GTK_WIDGET(popover)),
-                               GObjectPtr<GtkWidget>::ref(GTK_WIDGET(web_view))});
+  g_idle_add(forget_popover, new ClosedPopover{GObjectPtr<GtkWidget>::ref(GTK_WIDGET(popover)),
+                                               GObjectPtr<GtkWidget>::ref(GTK_WIDGET(web_view))});
   if (question->window) give_keyboard_to_page(question->window);
   delete question;
 }
 
 void show_question(WebKitWebView* web_view, Question* question, GdkRectangle at) {
-  GtkWidget* button = gtk_button_new_with_mnemonic("_Paste");
+  GtkWidget* button = gtk_button_new_with_label("Paste");
   gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                  "Lets the page read the clipboard once", -1);
   g_signal_connect(button, "clicked", G_CALLBACK(on_paste_clicked), question);
@@ -165,28 +166,25 @@ GdkRectangle point_at(double x, double y) {
   return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), 1, 1};
 }
 
-// The page's focused element, in the web view's coordinates; the view's middle when there is none.
-void on_focused_element(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* web_view = WEBKIT_WEB_VIEW(source);
-  auto* question = static_cast<Question*>(data);
-  GtkWidget* view = GTK_WIDGET(web_view);
-  GdkRectangle at = point_at(gtk_widget_get_width(view) / 2.0, gtk_widget_get_height(view) / 3.0);
-  if (JSCValue* rect = webkit_web_view_evaluate_javascript_finish(web_view, result, nullptr)) {
-    if (jsc_value_is_array(rect)) {
-      double zoom = webkit_web_view_get_zoom_level(web_view);
-      double values[4];
-      for (int i = 0; i < 4; ++i) {
-        GObjectPtr<JSCValue> value(jsc_value_object_get_property_at_index(rect, i));
-        values[i] = jsc_value_to_double(value.get()) * zoom;
-      }
-      at = {static_cast<int>(std::lround(values[0])), static_cast<int>(std::lround(values[1])),
-            std::max(1, static_cast<int>(std::lround(values[2]))),
-            std::max(1, static_cast<int>(std::lround(values[3])))};
-    }
-    g_object_unref(rect);
+void on_focused_element(WebKitUserContentManager*, JSCValue* rect, gpointer web_view) {
+  ConsentState* state = state_of(WEBKIT_WEB_VIEW(web_view));
+  if (!state || !jsc_value_is_array(rect)) return;
+  double zoom = webkit_web_view_get_zoom_level(state->web_view);
+  std::array<int, 4> values{};
+  for (guint i = 0; i < values.size(); ++i) {
+    GObjectPtr<JSCValue> value(jsc_value_object_get_property_at_index(rect, i));
+    values[i] = static_cast<int>(std::lround(jsc_value_to_double(value.get()) * zoom));
   }
-  show_question(web_view, question, at);
-  g_object_unref(web_view);
+  state->focused_element =
+      GdkRectangle{values[0], values[1], std::max(1, values[2]), std::max(1, values[3])};
+}
+
+// Where the question shows: at the pointer when a click led to the read, else at the page's
+// focused element, or at the top of the page's middle when it has none.
+GdkRectangle question_place(const ConsentState& state) {
+  if (state.pointer_last) return point_at(state.pointer_x, state.pointer_y);
+  if (state.focused_element) return *state.focused_element;
+  return point_at(gtk_widget_get_width(GTK_WIDGET(state.web_view)) / 2.0, 0);
 }
 
 void on_unmap(GtkWidget* web_view, gpointer) {
@@ -206,19 +204,14 @@ gboolean on_permission_request(WebKitWebView* web_view, WebKitPermissionRequest*
   }
   auto* question = new Question{.request = GObjectPtr<WebKitPermissionRequest>::ref(request)};
   state->shown = question;
-  if (state->pointer_last) {
-    show_question(web_view, question, point_at(state->pointer_x, state->pointer_y));
-  } else {
-    webkit_web_view_evaluate_javascript(web_view, kFocusedElementScript, -1, kFocusWorld, nullptr,
-                                        nullptr, on_focused_element, g_object_ref(web_view));
-  }
+  show_question(web_view, question, question_place(*state));
   return TRUE;
 }
 
 }  // namespace
 
 void ask_before_clipboard_reads(WebKitWebView* web_view) {
-  auto* state = new ConsentState{web_view};
+  auto* state = new ConsentState{.web_view = web_view};
   g_object_set_data_full(G_OBJECT(web_view), "zarv-paste-consent", state,
                          [](gpointer data) { delete static_cast<ConsentState*>(data); });
   GtkGesture* pointer = gtk_gesture_click_new();
@@ -230,6 +223,17 @@ void ask_before_clipboard_reads(WebKitWebView* web_view) {
   gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
   g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key_pressed), state);
   gtk_widget_add_controller(GTK_WIDGET(web_view), keys);
+  WebKitUserContentManager* scripts = webkit_web_view_get_user_content_manager(web_view);
+  const std::string text(script_text::focused_element);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFocusWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(scripts, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler(scripts, "focusedElement",
+                                                              kFocusWorld);
+  g_signal_connect_object(scripts, "script-message-received::focusedElement",
+                          G_CALLBACK(on_focused_element), web_view, GConnectFlags{});
   g_signal_connect(web_view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(web_view, "unmap", G_CALLBACK(on_unmap), nullptr);
 }
