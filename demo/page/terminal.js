@@ -43,7 +43,14 @@
     }
   }
   fit.fit();
-  report({event: "ready", renderer, cols: term.cols, rows: term.rows});
+  const box = (element) => {
+    const r = element.getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  };
+  // Where the terminal's cells and the page's Paste button are, for tests that point at them.
+  report({event: "ready", renderer, cols: term.cols, rows: term.rows, height: innerHeight,
+          screen: box(term.element.querySelector(".xterm-screen")),
+          paste: box(document.getElementById("paste"))});
 
   const scheme = location.protocol === "https:" ? "wss:" : "ws:";
   const socket = new WebSocket(`${scheme}//${location.host}/pty?token=` +

@@ -37,6 +37,18 @@ NO_BUS_WARNING = re.compile(r"\n?\(process:\d+\): Gdk-WARNING \*\*: [\d:.]+: (Se
                             r"found|Failed to read portal settings): [^\n]*\n")
 
 
+# sway 1.7 (Debian 12's) cannot move a popup that is shown, so GTK says so once when it places a
+# menu again, as when the page's context menu opens a second time; a compositor of a desktop does.
+POPUP_WARNING = re.compile(r"\n?\(io\.halvex\.terminal:\d+\): Gdk-WARNING \*\*: [\d:.]+: "
+                           r"Compositor doesn't support moving popups, relying on remapping\n")
+
+
+def sway_version():
+    """The version of the sway on this machine, as numbers: (1, 7) say."""
+    shown = subprocess.run(["sway", "--version"], capture_output=True, text=True).stdout
+    return tuple(int(n) for n in re.search(r"(\d+)\.(\d+)", shown).groups())
+
+
 def _compositor_user():
     """The user sway runs as, and the command prefix that makes a program that user."""
     if os.geteuid() != 0:
@@ -121,8 +133,8 @@ class Display:
 
     def without_session_noise(self, stderr):
         """A program's standard error less what the test session's missing bus makes the engine
-        print."""
-        return NO_BUS_WARNING.sub("", stderr)
+        print, and what the compositor's age makes GTK print."""
+        return POPUP_WARNING.sub("", NO_BUS_WARNING.sub("", stderr))
 
     def run(self, *args):
         return subprocess.run(list(args), env=self.env(), capture_output=True, text=True)
@@ -245,6 +257,14 @@ class Display:
     def set_clipboard(self, text):
         # wl-copy stays behind to serve the selection until the compositor goes away.
         subprocess.run(["wl-copy"], input=text.encode(), env=self.env(),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+
+    def primary(self):
+        result = self.run("wl-paste", "--primary", "--no-newline")
+        return result.stdout if result.returncode == 0 else None
+
+    def set_primary(self, text):
+        subprocess.run(["wl-copy", "--primary"], input=text.encode(), env=self.env(),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 
     def screenshot(self, path):
