@@ -2,6 +2,7 @@
 menu chosen with the pointer or the keyboard, the page's own Paste through the shell's popover, and
 the primary selection with a middle click. After each the page has the keyboard again."""
 
+import time
 import unittest
 
 from accessibility import AccessibleBus, nodes
@@ -62,25 +63,38 @@ class TerminalClipboardTest(TerminalTestCase):
         are in the menu's own coordinates: so the pointer moves down until the focus moves, which
         is where the newly focused item begins, and from there to the item wanted."""
         def focused():
-            items = wait_until(lambda: nodes(menu(), role="menu item"), message="the menu")
-            under = [i for i in items if "focused" in i["states"]]
-            return items, under[0] if under else None
+            """The menu's items and the focused one, once two reads in a row agree (the focus
+            follows the pointer a moment later)."""
+            seen = []
+            while len(seen) < 2 or seen[-1][1] != seen[-2][1]:
+                items = wait_until(lambda: nodes(menu(), role="menu item"), message="the menu")
+                under = [i["name"] for i in items if "focused" in i["states"]]
+                seen.append((items, under[0] if under else None))
+                time.sleep(0.1)
+            return seen[-1]
+
+        def top(items, item):
+            return [i for i in items if i["name"] == item][0]["extents"][1]
 
         items, before = focused()
         for _ in range(40):
             self.display.pointer_to(self.window, x, y)
             items, now = focused()
-            if now and now is not before and now["name"] != (before or {}).get("name"):
-                top_of = {i["name"]: i["extents"][1] for i in items}
-                wanted = [i for i in items if i["name"] == name][0]
-                y += wanted["extents"][1] + wanted["extents"][3] // 2 - top_of[now["name"]]
-                self.display.pointer_to(self.window, x, y)
-                _, now = focused()
-                self.assertEqual(now and now["name"], name, "the item under the pointer")
-                self.display.click()
-                return
+            if now and now != before:
+                break
             before = now
             y += 8
+        else:
+            self.fail(f"the pointer moved no focus in the menu")
+        wanted = [i for i in items if i["name"] == name][0]
+        y += wanted["extents"][3] // 2 + top(items, name) - top(items, now)
+        for _ in range(6):
+            self.display.pointer_to(self.window, x, y)
+            items, now = focused()
+            if now == name:
+                self.display.click()
+                return
+            y += 8 if now is None or top(items, now) < top(items, name) else -8
         self.fail(f"the pointer found no {name!r} in the menu")
 
     def choose_in_edit_menu(self, name):
