@@ -31,9 +31,14 @@ def node(accessible):
         entry["extents"] = [extents.x, extents.y, extents.width, extents.height]
         entry["keyshortcuts"] = (accessible.get_attributes() or {}).get("keyshortcuts")
     for i in range(accessible.get_child_count()):
-        child = accessible.get_child_at_index(i)
-        if child is not None:
-            entry["children"].append(node(child))
+        try:
+            child = accessible.get_child_at_index(i)
+            if child is not None:
+                entry["children"].append(node(child))
+        except GLib.Error:
+            # An object of a process that does not answer in time, such as the page's while its
+            # process waits for the shell: it and what is under it are left out.
+            pass
     return entry
 
 

@@ -49,6 +49,12 @@ class TerminalClipboardTest(TerminalTestCase):
         items = bars and [i for i in bars[0]["children"] if i["name"] == name]
         return items[0] if items else None
 
+    def paste_button(self):
+        """The paste popover's button, which has the keyboard (AT-SPI 2.46, Debian 12's, calls a
+        button a "push button"). The page's own Paste button never takes the focus."""
+        return [node for node in nodes(self.tree(), name="Paste")
+                if node["role"] in ("button", "push button") and "focused" in node["states"]]
+
     def context_menu(self):
         tree = self.tree()
         in_bar = {id(node) for bar in nodes(tree, role="menu bar") for node in nodes(bar)}
@@ -177,8 +183,7 @@ class TerminalClipboardTest(TerminalTestCase):
         button = (round(left + width / 2), round(top + height / 2))
         # Return chooses the popover's Paste button, which has the keyboard.
         self.click(*button)
-        wait_until(lambda: nodes(self.tree(), role="push button", name="Paste"),
-                   message="the popover's Paste button")
+        wait_until(self.paste_button, message="the popover's Paste button")
         self.display.key("Return")
         self.assertEqual(self.terminal.next("page:paste"),
                          {"event": "paste", "ok": True, "text": "pasted by the page"})
@@ -186,8 +191,7 @@ class TerminalClipboardTest(TerminalTestCase):
         self.check_typing_reaches_the_pty()
         # Escape refuses the read.
         self.click(*button)
-        wait_until(lambda: nodes(self.tree(), role="push button", name="Paste"),
-                   message="the popover's Paste button")
+        wait_until(self.paste_button, message="the popover's Paste button")
         self.display.key("Escape")
         self.assertEqual(self.terminal.next("page:paste"),
                          {"event": "paste", "ok": False, "error": "NotAllowedError"})

@@ -125,6 +125,7 @@ void on_popover_closed(GtkPopover* popover, gpointer data) {
     state->shown = nullptr;
   }
   g_signal_handlers_disconnect_by_data(popover, question);
+  g_signal_handlers_disconnect_by_data(gtk_popover_get_child(popover), question);
   g_signal_handlers_disconnect_by_data(question->focus, question);
   g_idle_add(forget_popover, new ClosedPopover{GObjectPtr<GtkWidget>::ref(GTK_WIDGET(popover)),
                                                GObjectPtr<GtkWidget>::ref(GTK_WIDGET(web_view))});
