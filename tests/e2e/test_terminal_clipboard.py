@@ -103,13 +103,18 @@ class TerminalClipboardTest(TerminalTestCase):
             y += 8 if now is None or top(items, now) < top(items, name) else -8
         self.fail(f"the pointer found no {name!r} in the menu")
 
+    def open_menu(self, name):
+        """The open menu of the bar's item `name`, or None."""
+        menus = nodes(self.bar_item(name), role="menu")
+        return menus[0] if menus else None
+
     def choose_in_edit_menu(self, name):
         x, y, width, height = wait_until(lambda: self.bar_item("Edit"),
                                          message="the menu bar")["extents"]
         self.display.pointer_to(self.window, x + width // 2, y + height // 2)
         self.display.click()
-        self.choose(lambda: nodes(self.bar_item("Edit"), role="menu")[0], name,
-                    x + width // 2 + 30, y + height + 20)
+        wait_until(lambda: self.open_menu("Edit"), message="the Edit menu")
+        self.choose(lambda: self.open_menu("Edit"), name, x + width // 2 + 30, y + height + 20)
 
     # ---- the tests ----------------------------------------------------------------------------
 
@@ -138,14 +143,14 @@ class TerminalClipboardTest(TerminalTestCase):
         self.display.set_clipboard("pasted from the keyboard")
         # Shift+Ctrl+F10 opens the bar's first menu; two menus to the right is Edit.
         self.display.key("ctrl+shift+F10")
-        wait_until(lambda: nodes(self.bar_item("ZARV Terminal"), role="menu"),
-                   message="the first menu")
-        self.display.key("Right", "Right")
+        wait_until(lambda: self.open_menu("ZARV Terminal"), message="the first menu")
+        for menu in ("File", "Edit"):
+            self.display.key("Right")
+            wait_until(lambda: self.open_menu(menu), message=f"the {menu} menu")
 
         def focused():
-            menu = nodes(self.bar_item("Edit"), role="menu")
-            items = menu and [i["name"] for i in nodes(menu[0], role="menu item")
-                              if "focused" in i["states"]]
+            items = [i["name"] for i in nodes(self.open_menu("Edit"), role="menu item")
+                     if "focused" in i["states"]]
             return items and items[0]
         for _ in range(8):
             if wait_until(focused, message="an item of the Edit menu") == "Paste":
@@ -156,8 +161,7 @@ class TerminalClipboardTest(TerminalTestCase):
         self.check_typing_reaches_the_pty()
         # Escape closes a menu opened by its key and gives the page the keyboard back.
         self.display.key("ctrl+shift+F10")
-        wait_until(lambda: nodes(self.bar_item("ZARV Terminal"), role="menu"),
-                   message="the first menu")
+        wait_until(lambda: self.open_menu("ZARV Terminal"), message="the first menu")
         self.display.key("Escape")
         self.check_typing_reaches_the_pty()
         self.assertEqual(self.shell.stderr, "")

@@ -68,9 +68,10 @@ gboolean return_keyboard_unless_a_menu_is_open(gpointer data) {
 }
 
 // A menu closing leaves the keyboard in the bar, where no key reaches the page. Moving from one
-// menu to the next closes one and opens the other, so the bar looks once both have happened.
+// menu to the next closes one and opens the other while GTK handles one event, so the bar looks
+// once that is done, and before the next event: a key typed right after Escape reaches the page.
 void on_menu_closed(GtkPopover*, gpointer bar) {
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, return_keyboard_unless_a_menu_is_open, g_object_ref(bar),
+  g_idle_add_full(G_PRIORITY_HIGH, return_keyboard_unless_a_menu_is_open, g_object_ref(bar),
                   g_object_unref);
 }
 
