@@ -9,13 +9,12 @@
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/page_focus.hpp"
 #include "platform/gtk/platform_script_text.hpp"
+#include "platform/gtk/user_scripts.hpp"
 
 namespace zarv::gtk {
 namespace {
 
 constexpr guint kAnswerTimeoutSeconds = 10;
-// The script world of the shell's in which the page's focused element is watched.
-constexpr const char* kFocusWorld = "zarv-paste-consent";
 
 // One request being asked about.
 struct Question {
@@ -226,13 +225,9 @@ void ask_before_clipboard_reads(WebKitWebView* web_view) {
   gtk_widget_add_controller(GTK_WIDGET(web_view), keys);
   WebKitUserContentManager* scripts = webkit_web_view_get_user_content_manager(web_view);
   const std::string text(script_text::focused_element);
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFocusWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(scripts, script);
-  webkit_user_script_unref(script);
+  add_shell_world_script(scripts, text.c_str());
   webkit_user_content_manager_register_script_message_handler(scripts, "focusedElement",
-                                                              kFocusWorld);
+                                                              kShellWorld);
   g_signal_connect_object(scripts, "script-message-received::focusedElement",
                           G_CALLBACK(on_focused_element), web_view, GConnectFlags{});
   g_signal_connect(web_view, "permission-request", G_CALLBACK(on_permission_request), nullptr);

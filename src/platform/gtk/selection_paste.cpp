@@ -5,12 +5,11 @@
 #include <string>
 
 #include "platform/gtk/platform_script_text.hpp"
+#include "platform/gtk/user_scripts.hpp"
 
 namespace zarv::gtk {
 namespace {
 
-// The script world of the shell's in which the script runs and asks for the selection.
-constexpr const char* kWorld = "zarv-selection-paste";
 constexpr const char* kHandler = "selectionPaste";
 
 struct PendingReply {
@@ -51,12 +50,9 @@ gboolean on_selection_asked(WebKitUserContentManager*, JSCValue* message,
 
 void paste_primary_selection_for_pages(WebKitUserContentManager* scripts) {
   const std::string text(script_text::selection_paste);
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(scripts, script);
-  webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(scripts, kHandler, kWorld);
+  add_shell_world_script(scripts, text.c_str());
+  webkit_user_content_manager_register_script_message_handler_with_reply(scripts, kHandler,
+                                                                         kShellWorld);
   g_signal_connect(scripts, "script-message-with-reply-received::selectionPaste",
                    G_CALLBACK(on_selection_asked), nullptr);
 }
