@@ -73,3 +73,11 @@ def menu_entries(menu):
     """What an open menu offers, in order: each item's name, and "-" for each separator."""
     return [node["name"] if node["role"] == "menu item" else "-"
             for node in nodes(menu) if node["role"] in ("menu item", "separator")]
+
+
+def context_menu(tree):
+    """The open menu that is not the menu bar's: the page's context menu, or None."""
+    in_bar = {id(node) for bar in nodes(tree, role="menu bar") for node in nodes(bar)}
+    menus = [menu for menu in nodes(tree, role="menu")
+             if id(menu) not in in_bar and nodes(menu, role="menu item")]
+    return menus[0] if menus else None

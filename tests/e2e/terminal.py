@@ -10,6 +10,7 @@ import time
 import urllib.parse
 
 from harness import HERE, SYSTEM_PYTHON, ShellTestCase, wait_until
+from xserver import stop
 
 SERVER = os.path.join(HERE, "..", "..", "demo", "terminal_server.py")
 # bash with none of the machine's settings, a short prompt and no history file.
@@ -91,12 +92,7 @@ class TerminalServer:
         return self._stderr.read().decode(errors="replace")
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        stop(self.process)
         self._reader.join(5)
         self.process.stdout.close()
         stderr = self.stderr

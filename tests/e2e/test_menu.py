@@ -1,7 +1,7 @@
 import time
 import unittest
 
-from accessibility import AccessibleBus, gtk_minor_version, menu_entries, nodes
+from accessibility import AccessibleBus, context_menu, gtk_minor_version, menu_entries, nodes
 from harness import ShellTestCase, wait_until
 
 SCREEN = (1920, 1200)
@@ -165,12 +165,7 @@ class OfferedMenusTest(ShellTestCase):
         return menus[0] if menus else None
 
     def context_menu(self):
-        """The open menu that is not the bar's: the page's context menu."""
-        tree = self.tree()
-        in_bar = {id(node) for bar in nodes(tree, role="menu bar") for node in nodes(bar)}
-        menus = [menu for menu in nodes(tree, role="menu")
-                 if id(menu) not in in_bar and nodes(menu, role="menu item")]
-        return menus[0] if menus else None
+        return context_menu(self.tree())
 
     def close_menu(self, is_open):
         self.display.key("Escape")

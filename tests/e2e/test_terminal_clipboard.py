@@ -5,7 +5,7 @@ the primary selection with a middle click. After each the page has the keyboard 
 import time
 import unittest
 
-from accessibility import AccessibleBus, nodes
+from accessibility import AccessibleBus, context_menu, nodes
 from harness import wait_until
 from terminal import TerminalTestCase
 
@@ -56,11 +56,7 @@ class TerminalClipboardTest(TerminalTestCase):
                 if node["role"] in ("button", "push button") and "focused" in node["states"]]
 
     def context_menu(self):
-        tree = self.tree()
-        in_bar = {id(node) for bar in nodes(tree, role="menu bar") for node in nodes(bar)}
-        menus = [menu for menu in nodes(tree, role="menu")
-                 if id(menu) not in in_bar and nodes(menu, role="menu item")]
-        return menus[0] if menus else None
+        return context_menu(self.tree())
 
     def choose(self, menu, name, x, y):
         """Clicks the item `name` of the open menu that `menu()` reads, with the pointer, which
