@@ -30,17 +30,21 @@ void keep_focus_in_page(WebKitWebView* web_view) {
                    nullptr);
 }
 
+// The window holds its page weakly: a window being destroyed drops its web view first.
 void set_page_of(GtkWindow* window, WebKitWebView* web_view) {
-  g_object_set_data(G_OBJECT(window), kPageKey, web_view);
-}
-
-WebKitWebView* page_of(GtkWindow* window) {
-  return window ? static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(window), kPageKey))
-                : nullptr;
+  auto* page = new gpointer(web_view);
+  g_object_add_weak_pointer(G_OBJECT(web_view), page);
+  g_object_set_data_full(G_OBJECT(window), kPageKey, page, [](gpointer data) {
+    auto* page = static_cast<gpointer*>(data);
+    if (*page) g_object_remove_weak_pointer(G_OBJECT(*page), page);
+    delete page;
+  });
 }
 
 WebKitWebView* give_keyboard_to_page(GtkWindow* window) {
-  WebKitWebView* page = page_of(window);
+  auto* held =
+      window ? static_cast<gpointer*>(g_object_get_data(G_OBJECT(window), kPageKey)) : nullptr;
+  auto* page = held ? static_cast<WebKitWebView*>(*held) : nullptr;
   if (page && !gtk_widget_has_focus(GTK_WIDGET(page))) gtk_widget_grab_focus(GTK_WIDGET(page));
   return page;
 }

@@ -16,12 +16,9 @@ void keep_focus_in_page(WebKitWebView* web_view);
 // Remembers that `window` shows `web_view`, its page.
 void set_page_of(GtkWindow* window, WebKitWebView* web_view);
 
-// The web view that `window` shows, or null.
-WebKitWebView* page_of(GtkWindow* window);
-
 // Gives the keyboard back to the page of `window`, which the engine then hands to the element
-// that had it in the page. A menu or popover that takes the keyboard leaves it nowhere when it
-// closes, so each gives it back this way.
+// that had it in the page, and returns that page (null if the window has none). A menu or
+// popover that takes the keyboard leaves it nowhere when it closes, so each gives it back so.
 WebKitWebView* give_keyboard_to_page(GtkWindow* window);
 
 }  // namespace zarv::gtk
