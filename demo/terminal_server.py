@@ -12,7 +12,8 @@ shell by default, in their home directory) in a new pseudo-terminal; the shell e
 Wire: binary messages are the terminal's bytes, both ways; a text message from the page is JSON,
 {"cols": C, "rows": R}, the terminal's size. With --events, every connection, refusal, resize and
 input, and each report that the page posts to /report (it does so when its fragment has
-"report": {"event": "page", "report": ...}), is printed as one JSON line on standard output, for tests and benchmarks that watch the terminal.
+"report": {"event": "page", "report": ...}), is printed as one JSON line on standard output,
+stamped with CLOCK_MONOTONIC ("at", ns), for tests and benchmarks that watch the terminal.
 
 Runs with Debian's python3 and its aiohttp (python3-aiohttp)."""
 
@@ -30,6 +31,7 @@ import socket
 import struct
 import sys
 import termios
+import time
 
 from aiohttp import WSMsgType, web
 
@@ -42,7 +44,8 @@ MAX_SIZE = 10000
 
 
 def emit(event, **fields):
-    print(json.dumps({"event": event, **fields}), flush=True)
+    """One event on standard output, stamped with the monotonic clock (ns) when it happened."""
+    print(json.dumps({"event": event, "at": time.monotonic_ns(), **fields}), flush=True)
 
 
 def user_shell():

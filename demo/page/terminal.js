@@ -1,11 +1,14 @@
 // A terminal emulator page: xterm.js in the page, a shell in a pty behind the WebSocket of the
 // server that served it (terminal_server.py). The page's URL fragment carries the run's token
-// ("#token=..."); "renderer=dom" keeps xterm.js's DOM renderer instead of WebGL, and "report"
-// makes the page post what it shows to the server's /report, for tests and benchmarks.
+// ("#token=..."); "renderer=dom" keeps xterm.js's DOM renderer instead of WebGL, "blink=0" keeps
+// the cursor still, and "report" makes the page post what it shows to the server's /report, for
+// tests ("report=marks": only when it is ready, its first output and its marks are drawn, for
+// benchmarks). A mark is the escape sequence OSC 7777 ; NAME BEL in the output.
 (function () {
   "use strict";
   const options = new URLSearchParams(location.hash.slice(1));
   const reporting = options.has("report");
+  const screens = reporting && options.get("report") !== "marks";
   const status = document.getElementById("status");
   const container = document.getElementById("terminal");
 
@@ -18,7 +21,7 @@
   const term = new Terminal({
     fontFamily: '"DejaVu Sans Mono", "Noto Sans Mono", monospace',
     fontSize: 15,
-    cursorBlink: true,
+    cursorBlink: options.get("blink") !== "0",
     scrollback: 5000,
     theme: {background: "#11151c", foreground: "#c8d3e0", cursor: "#4ce08a",
             selectionBackground: "#3a4a63"},
@@ -109,7 +112,20 @@
     term.focus();
   });
 
-  if (reporting) {
+  // The first output and each mark are reported once the frame that shows them is drawn.
+  const drawn = [];
+  term.onRender(() => drawn.splice(0).forEach((what) => report(what)));
+  let output = false;
+  socket.addEventListener("message", () => {
+    if (!output) drawn.push({event: "first-output"});
+    output = true;
+  });
+  term.parser.registerOscHandler(7777, (name) => {
+    drawn.push({event: "mark", name});
+    return true;
+  });
+
+  if (screens) {
     // What the terminal shows once it has drawn it, a frame after the last change.
     let pending = 0;
     term.onRender(() => {

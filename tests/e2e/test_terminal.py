@@ -5,7 +5,8 @@ import http.client
 import unittest
 
 from harness import guard_machine
-from terminal import BASH, TerminalServer, TerminalTestCase
+from terminal import TerminalTestCase
+from terminal_page import BASH, TerminalServer
 
 MARK = b"a"  # pressed after each key: every byte before it came from that key
 

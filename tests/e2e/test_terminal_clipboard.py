@@ -34,6 +34,11 @@ class TerminalClipboardTest(TerminalTestCase):
         self.terminal.next("input", lambda e: bytes.fromhex(e["bytes"]) == bracketed(text),
                            message=f"{text!r} pasted into the pty")
 
+    def paste_answer(self):
+        """How the page's own paste ended, as it reported."""
+        report = self.terminal.next("page:paste")
+        return {name: value for name, value in report.items() if name not in ("event", "at")}
+
     def check_typing_reaches_the_pty(self):
         """A key typed now, with no click before it, reaches the pty."""
         self.display.type("z")
@@ -185,16 +190,14 @@ class TerminalClipboardTest(TerminalTestCase):
         self.click(*button)
         wait_until(self.paste_button, message="the popover's Paste button")
         self.display.key("Return")
-        self.assertEqual(self.terminal.next("page:paste"),
-                         {"event": "paste", "ok": True, "text": "pasted by the page"})
+        self.assertEqual(self.paste_answer(), {"ok": True, "text": "pasted by the page"})
         self.pasted("pasted by the page")
         self.check_typing_reaches_the_pty()
         # Escape refuses the read.
         self.click(*button)
         wait_until(self.paste_button, message="the popover's Paste button")
         self.display.key("Escape")
-        self.assertEqual(self.terminal.next("page:paste"),
-                         {"event": "paste", "ok": False, "error": "NotAllowedError"})
+        self.assertEqual(self.paste_answer(), {"ok": False, "error": "NotAllowedError"})
         self.check_typing_reaches_the_pty()
         self.assertEqual(self.shell.stderr, "")
 

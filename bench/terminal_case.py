@@ -1,0 +1,299 @@
+"""The terminal case: what a person feels of the shell on the page it exists for, against what they
+would pick instead, the same page in Chromium's app window.
+
+The page is the real terminal page (demo/page: xterm.js, its DOM renderer for every program, the
+cursor still) over a WebSocket to bash in a pty (demo/terminal_server.py, which stamps each event on
+CLOCK_MONOTONIC). Programs: the shell, the bare engine (the baseline), MiniBrowser and Chromium's
+app window (Debian's chromium, run as an unprivileged user with its own sandbox and profile), in
+turn, each window given the shell's size. Per program and run:
+
+- a cold launch (a new home: no HTTP, JavaScript, GPU or shader caches) and a warm one (a second
+  launch on that home): launch to the page's report that its first output is drawn;
+- the tree's PSS once the page has settled after load, and after the output;
+- in the warm launch, keys typed at bash's prompt through XTest: the key to the window's first
+  damage after it, which shows its echo (through the page, the WebSocket, the pty and back);
+- in the warm launch, the time to draw 20 MB of coloured output: from the Return that starts
+  `cat` (at the pty) to the page's report that it has drawn the mark printed after the file;
+- then the same with the WebGL renderer, where the program's engine has WebGL 2 (Chromium under
+  Xvfb has none, and falls back to the DOM renderer: its rows say so).
+"""
+
+import os
+import pwd
+import random
+import shutil
+import subprocess
+import sys
+import time
+
+# The benchmarks' harness puts the end-to-end tests' folder on the path, for the page's server.
+from harness import Program, memory_of, tree_of
+from terminal_page import BASH, BASH_ENV, TerminalServer  # noqa: E402
+
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkitgtk-6.0/MiniBrowser"
+CHROMIUM_USER = "zarv-bench"
+MB = 1024 * 1024
+
+
+def chromium():
+    return shutil.which("chromium")
+
+
+def install_chromium():
+    """Debian's Chromium, its setuid sandbox (which a root entered by chroot needs: user
+    namespaces cannot be made there) and the unprivileged user it runs as when the bench is run as
+    root. Chromium refuses to run as root without turning its sandbox off, which no person does."""
+    packages = [name for name in ("chromium", "chromium-sandbox")
+                if subprocess.run(["dpkg-query", "-W", "-f=${Status}", name],
+                                  capture_output=True, text=True).stdout != "install ok installed"]
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    if packages:
+        print(f"bench: installing {' '.join(packages)}", file=sys.stderr)
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        subprocess.run([*sudo, "apt-get", "update", "-qq"], check=True, env=env,
+                       stdout=subprocess.DEVNULL)
+        subprocess.run([*sudo, "apt-get", "install", "-y", "-qq", *packages], check=True, env=env,
+                       stdout=subprocess.DEVNULL)
+    if os.geteuid() == 0:
+        try:
+            pwd.getpwnam(CHROMIUM_USER)
+        except KeyError:
+            subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
+                            "--shell", "/usr/sbin/nologin", CHROMIUM_USER], check=True)
+
+
+def output_file(path, size):
+    """About `size` bytes of lines of words in 16 colours, bold and plain, as a build log or a
+    coloured `ls` prints them."""
+    words = ["build", "src/app/shell.cpp", "ok", "warning:", "linking", "0x7f3a", "[100%]",
+             "test", "passed", "zarv", "terminal", "0.003s", "--", "WebKit", "::", "error"]
+    rng = random.Random(7)
+    with open(path, "w") as f:
+        written = 0
+        while written < size:
+            parts = []
+            for _ in range(rng.randint(4, 14)):
+                colour = rng.choice(["", f"\x1b[{rng.randint(30, 37)}m",
+                                     f"\x1b[1;{rng.randint(90, 97)}m"])
+                parts.append(colour + rng.choice(words) + ("\x1b[0m" if colour else ""))
+            line = " ".join(parts) + "\n"
+            f.write(line)
+            written += len(line)
+
+
+class Launch:
+    """One program on the terminal page, with the home it runs in."""
+
+    def __init__(self, name, bins, display, url, home, size):
+        self.name = name
+        os.makedirs(home, exist_ok=True)
+        if name == "chromium":
+            argv, reads_stdin = self._chromium(url, home, size), False
+        elif name == "shell":
+            argv, reads_stdin = [bins["shell"], "--frontend", url], True
+        elif name == "baseline":
+            argv, reads_stdin = [bins["baseline"], url], True
+        else:
+            argv, reads_stdin = [MINIBROWSER, url], False
+        self.program = Program(argv, display, home, reads_stdin)
+
+    @staticmethod
+    def _chromium(url, home, size):
+        argv = [chromium(), f"--app={url}", f"--user-data-dir={os.path.join(home, 'profile')}",
+                "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--password-store=basic"]
+        if size:
+            argv.append(f"--window-size={size[0]},{size[1]}")
+        if os.geteuid() != 0:
+            return argv
+        user = pwd.getpwnam(CHROMIUM_USER)
+        subprocess.run(["chown", "-R", f"{user.pw_uid}:{user.pw_gid}", home], check=True)
+        return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups",
+                "--", *argv]
+
+    def window(self):
+        return self.program.window()
+
+    def tree_pss(self):
+        return sum(memory_of(pid)["Pss"] for pid in tree_of(self.program.pid)) / 1024
+
+    def quit(self):
+        self.program.quit()
+
+
+def programs():
+    names = ["shell", "baseline"]
+    if os.path.exists(MINIBROWSER):
+        names.append("minibrowser")
+    if chromium():
+        names.append("chromium")
+    return names
+
+
+def fit(display, window, size):
+    """Gives the window the shell's size (drawing costs by the pixel), or reads it off the shell's."""
+    if size is None:
+        geometry = display.run("xdotool", "getwindowgeometry", "--shell", window).stdout
+        values = dict(line.split("=") for line in geometry.split())
+        return values["WIDTH"], values["HEIGHT"]
+    display.run("xdotool", "windowsize", "--sync", window, *size)
+    return size
+
+
+def type_keys(bins, display, window, count, seed):
+    """Letters typed at the prompt: for each, the time from the key to the window's next damage
+    (ms). A key that the X server did not deliver once fails the run."""
+    sender = subprocess.Popen([bins["keys"], window, str(count), str(seed)], env=display.env(),
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
+    try:
+        sender.stdout.readline()  # "port N": the page sends it no reports here
+        sender.stdin.write("go\n")
+        sender.stdin.flush()
+        output, errors = sender.communicate(timeout=30 + count * 6)
+    finally:
+        if sender.poll() is None:
+            sender.kill()
+            sender.wait()
+    if sender.returncode:
+        raise RuntimeError(f"the key sender failed: {errors.strip()}")
+    sent, delivered = [], ""
+    for line in output.splitlines():
+        fields = line.split()
+        if fields[0] == "key":
+            if int(fields[4]) < 0:
+                raise RuntimeError(f"no frame reached the X server after key {fields[1]}")
+            sent.append((fields[2], (int(fields[4]) - int(fields[3])) / 1e6))
+        elif fields[0] == "delivered":
+            delivered = fields[1] if len(fields) > 1 else ""
+    if delivered != "".join(letter for letter, _ in sent):
+        raise RuntimeError(f"the X server delivered {delivered!r} for {len(sent)} keys")
+    return [latency for _, latency in sent]
+
+
+def draw_output(display, window, terminal, path):
+    """Seconds from the Return that starts printing the file to the page's report that it has
+    drawn all of it."""
+    display.run("xdotool", "windowactivate", "--sync", window)
+    display.run("xdotool", "key", "ctrl+u")
+    display.run("xdotool", "type", "--delay", "5", f"cat {path}; printf '\\033]7777;output\\007'")
+    display.run("xdotool", "key", "Return")
+    start = terminal.next("input", lambda e: e["bytes"] == "0d", 30, "the Return at the pty")
+    end = terminal.next("page:mark", lambda e: e["name"] == "output", 300, "the output drawn")
+    return (end["at"] - start["at"]) / 1e9
+
+
+def terminal_case(plan, bins, display, scratch, results):
+    install_chromium()
+    path = os.path.join(scratch, "output.txt")
+    output_file(path, plan.terminal_output_mb * MB)
+    # Chromium's user must reach its home in the scratch folder.
+    os.chmod(scratch, 0o755)
+    os.makedirs(os.path.join(scratch, "terminal"), mode=0o755)
+    names = programs()
+    size = None
+    terminal = TerminalServer(*BASH, env=BASH_ENV)
+    try:
+        for renderer in ("dom", "webgl"):
+            url = f"{terminal.url}&report=marks&blink=0&renderer={renderer}"
+            for run in range(plan.terminal_runs):
+                for name in names:
+                    home = os.path.join(scratch, "terminal", f"{name}-{renderer}-{run}")
+                    for launch_kind in ("cold", "warm"):
+                        if renderer == "webgl" and launch_kind == "cold":
+                            continue  # the WebGL rows are warm launches only
+                        size = measure_launch(plan, bins, display, terminal, url, name, home,
+                                              size, renderer, launch_kind, run, path, results)
+    finally:
+        terminal.close()
+
+
+def measure_launch(plan, bins, display, terminal, url, name, home, size, renderer, launch_kind,
+                   run, path, results):
+    """One launch of a program on the page and what it is measured for; the window size it was
+    given (the shell's, read off its window)."""
+    tag = f"terminal.{renderer}"
+    launch = Launch(name, bins, display, url, home, size)
+    try:
+        ready = terminal.next("page:ready", timeout=60, message=f"{name}'s page")
+        first = terminal.next("page:first-output", timeout=60, message=f"{name}'s first output")
+        terminal.next("page:connected", timeout=60)
+        if renderer == "webgl" and ready["renderer"] != "webgl":
+            results.add(f"{tag}.fallback", name, 1)
+            return size
+        results.add(f"{tag}.first_output.{launch_kind}", name,
+                    (first["at"] - launch.program.started) / 1e9)
+        window = launch.window()
+        size = fit(display, window, size)
+        time.sleep(plan.settle)
+        results.add(f"{tag}.pss_load.{launch_kind}", name, launch.tree_pss())
+        if launch_kind == "cold":
+            return size
+        if renderer == "dom":
+            for latency in type_keys(bins, display, window, plan.terminal_keys, seed=run):
+                results.add(f"{tag}.key_echo", name, latency)
+        results.add(f"{tag}.output", name, draw_output(display, window, terminal, path))
+        time.sleep(plan.settle)
+        results.add(f"{tag}.pss_output", name, launch.tree_pss())
+        return size
+    finally:
+        launch.quit()
+        terminal.next("exit", timeout=30, message=f"the shell of {name}'s page to end")
+
+
+NAMES = {"shell": "shell", "baseline": "baseline", "minibrowser": "MiniBrowser",
+         "chromium": "Chromium app window"}
+
+
+def rows(plan):
+    """key, label, unit, target (against Chromium's, or the baseline's)."""
+    mb = plan.terminal_output_mb
+    found = []
+    for renderer in ("dom", "webgl"):
+        tag = f"terminal.{renderer}"
+        found += [
+            (f"{tag}.first_output.cold", f"launch to first output drawn, cold, {renderer}", "s",
+             "<= 1.2 of Chromium, <= 0.9 of the baseline" if renderer == "dom" else ""),
+            (f"{tag}.first_output.warm", f"launch to first output drawn, warm, {renderer}", "s",
+             "<= 1.0 of Chromium" if renderer == "dom" else ""),
+            (f"{tag}.key_echo", f"key to echo drawn, median, {renderer}", "ms",
+             "<= 1.0 of Chromium"),
+            (f"{tag}.key_echo@p99", f"key to echo drawn, p99, {renderer}", "ms", ""),
+            (f"{tag}.output", f"{mb} MB of coloured output drawn, {renderer}", "s",
+             "no slower than before"),
+            (f"{tag}.pss_load.cold", f"process tree PSS after load, cold, {renderer}", "MB",
+             "<= Chromium" if renderer == "dom" else ""),
+            (f"{tag}.pss_load.warm", f"process tree PSS after load, warm, {renderer}", "MB",
+             "<= Chromium" if renderer == "dom" else ""),
+            (f"{tag}.pss_output", f"process tree PSS after the output, {renderer}", "MB", ""),
+        ]
+    return found
+
+
+def table(results, plan, fmt):
+    """The terminal case's own table: every program, and the shell against Chromium and the
+    baseline."""
+    names = [name for name in NAMES
+             if any(name in values for key, values in results.values.items()
+                    if key.startswith("terminal."))]
+    lines = ["| case | " + " | ".join(NAMES[n] for n in names) +
+             " | shell/Chromium | shell/baseline | target |",
+             "|---|" + "---:|" * (len(names) + 2) + "---|"]
+    for key, label, unit, target in rows(plan):
+        if key.partition("@")[0] not in results.values:
+            continue
+        values = {name: results.med(key, name) for name in names}
+        shell = values.get("shell", float("nan"))
+        ratios = []
+        for other in ("chromium", "baseline"):
+            value = values.get(other, float("nan"))
+            ratios.append(f"{shell / value:.2f}" if value == value and value else "-")
+        count = results.count(key, "shell")
+        lines.append(f"| {label} ({unit}, n={count}) | " +
+                     " | ".join(fmt(values[n], unit) for n in names) +
+                     f" | {' | '.join(ratios)} | {target} |")
+    fallback = [NAMES[n] for n in names if results.count("terminal.webgl.fallback", n)]
+    if fallback:
+        lines.append(f"\nNo WebGL 2, so no WebGL rows (xterm.js draws with the DOM there): "
+                     f"{', '.join(fallback)}.")
+    return "\n".join(lines)
