@@ -96,8 +96,9 @@ async def run_session(request, ws):
     os.close(slave)
 
     reader = asyncio.StreamReader()
-    await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader),
-                                 os.fdopen(master, "rb", buffering=0, closefd=False))
+    transport, _ = await loop.connect_read_pipe(
+        lambda: asyncio.StreamReaderProtocol(reader),
+        os.fdopen(master, "rb", buffering=0, closefd=False))
     writer = PtyWriter(loop, master)
 
     async def output():
@@ -134,6 +135,9 @@ async def run_session(request, ws):
             except ProcessLookupError:
                 pass
         status = await child.wait()
+        # The loop stops reading the pty before its descriptor goes, which the next session's
+        # pty may get.
+        transport.close()
         os.close(master)
         if config.events:
             emit("exit", status=status)
