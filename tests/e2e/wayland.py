@@ -263,10 +263,6 @@ class Display:
         result = self.run("wl-paste", "--primary", "--no-newline")
         return result.stdout if result.returncode == 0 else None
 
-    def set_primary(self, text):
-        subprocess.run(["wl-copy", "--primary"], input=text.encode(), env=self.env(),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-
     def screenshot(self, path):
         subprocess.run(["grim", path], env=self.env(), check=True, capture_output=True)
 

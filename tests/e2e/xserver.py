@@ -189,11 +189,6 @@ class Display:
         result = self.run("xclip", "-o", "-selection", "primary")
         return result.stdout if result.returncode == 0 else None
 
-    def set_primary(self, text):
-        subprocess.run(["xclip", "-i", "-selection", "primary"], input=text.encode(),
-                       env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       check=True)
-
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env(), check=True,
                        capture_output=True)
