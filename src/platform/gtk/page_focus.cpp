@@ -14,10 +14,14 @@ void set_aside_text_views(GtkWidget* web_view) {
   }
 }
 
+void give_keyboard_to(WebKitWebView* web_view) {
+  if (!gtk_widget_has_focus(GTK_WIDGET(web_view))) gtk_widget_grab_focus(GTK_WIDGET(web_view));
+}
+
 // The page's context menu closing leaves the keyboard nowhere; its item's command, if one was
 // chosen, has already gone to the page.
 void on_context_menu_dismissed(WebKitWebView* web_view, gpointer) {
-  if (!gtk_widget_has_focus(GTK_WIDGET(web_view))) gtk_widget_grab_focus(GTK_WIDGET(web_view));
+  give_keyboard_to(web_view);
 }
 
 }  // namespace
@@ -45,7 +49,7 @@ WebKitWebView* give_keyboard_to_page(GtkWindow* window) {
   auto* held =
       window ? static_cast<gpointer*>(g_object_get_data(G_OBJECT(window), kPageKey)) : nullptr;
   auto* page = held ? static_cast<WebKitWebView*>(*held) : nullptr;
-  if (page && !gtk_widget_has_focus(GTK_WIDGET(page))) gtk_widget_grab_focus(GTK_WIDGET(page));
+  if (page) give_keyboard_to(page);
   return page;
 }
 
