@@ -224,6 +224,49 @@ class Program:
         self._stderr.close()
 
 
+def send_keys(keys_program, display, window, count, seed, who, listening=lambda port: None):
+    """Has the benchmarks' keyboard (zarv-bench-keys) type `count` letters into the window;
+    `listening(port)` runs once it listens for the page's reports, before it types. Returns, per
+    key, (letter, sent ns, its frame's damage ns), and the reports by body with their arrival ns.
+    A key the X server did not deliver once, or a report that came twice, fails the run."""
+    sender = subprocess.Popen([keys_program, window, str(count), str(seed)], env=display.env(),
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
+    try:
+        listening(int(sender.stdout.readline().split()[1]))
+        sender.stdin.write("go\n")
+        sender.stdin.flush()
+        output, errors = sender.communicate(timeout=30 + count * 6)
+    finally:
+        if sender.poll() is None:
+            sender.kill()
+            sender.wait()
+    if sender.returncode:
+        raise RuntimeError(f"{who}: the key sender failed: {errors.strip()}")
+    sent, reports, delivered = [], {}, ""
+    for line in output.splitlines():
+        fields = line.split()
+        if fields[0] == "key":
+            sent.append((fields[2], int(fields[3]), int(fields[4])))
+        elif fields[0] == "report":
+            if fields[1] in reports:
+                raise RuntimeError(f"{who}: report {fields[1]} came twice")
+            reports[fields[1]] = int(fields[2])
+        elif fields[0] == "delivered":
+            delivered = fields[1] if len(fields) > 1 else ""
+    letters = "".join(letter for letter, _, _ in sent)
+    if delivered != letters:
+        raise RuntimeError(f"{who}: the X server delivered {delivered!r} for the keys {letters!r}")
+    return sent, reports
+
+
+def window_size(display, window):
+    """A window's width and height, as xdotool gives them."""
+    geometry = display.run("xdotool", "getwindowgeometry", "--shell", window).stdout
+    values = dict(line.split("=") for line in geometry.split())
+    return values["WIDTH"], values["HEIGHT"]
+
+
 def memory_of(pid):
     """Rss, Pss and Uss (the private pages, which other processes' sharing leaves as they are) of
     one process in KiB (zero once it has gone)."""

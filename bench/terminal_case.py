@@ -27,7 +27,7 @@ import sys
 import time
 
 # The benchmarks' harness puts the end-to-end tests' folder on the path, for the page's server.
-from harness import Program, memory_of, tree_of
+from harness import Program, memory_of, send_keys, tree_of, window_size
 from terminal_page import BASH, BASH_ENV, TerminalServer  # noqa: E402
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkitgtk-6.0/MiniBrowser"
@@ -133,42 +133,19 @@ def programs():
 def fit(display, window, size):
     """Gives the window the shell's size (drawing costs by the pixel), or reads it off the shell's."""
     if size is None:
-        geometry = display.run("xdotool", "getwindowgeometry", "--shell", window).stdout
-        values = dict(line.split("=") for line in geometry.split())
-        return values["WIDTH"], values["HEIGHT"]
+        return window_size(display, window)
     display.run("xdotool", "windowsize", "--sync", window, *size)
     return size
 
 
 def type_keys(bins, display, window, count, seed):
     """Letters typed at the prompt: for each, the time from the key to the window's next damage
-    (ms). A key that the X server did not deliver once fails the run."""
-    sender = subprocess.Popen([bins["keys"], window, str(count), str(seed)], env=display.env(),
-                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True)
-    try:
-        sender.stdout.readline()  # "port N": the page sends it no reports here
-        sender.stdin.write("go\n")
-        sender.stdin.flush()
-        output, errors = sender.communicate(timeout=30 + count * 6)
-    finally:
-        if sender.poll() is None:
-            sender.kill()
-            sender.wait()
-    if sender.returncode:
-        raise RuntimeError(f"the key sender failed: {errors.strip()}")
-    sent, delivered = [], ""
-    for line in output.splitlines():
-        fields = line.split()
-        if fields[0] == "key":
-            if int(fields[4]) < 0:
-                raise RuntimeError(f"no frame reached the X server after key {fields[1]}")
-            sent.append((fields[2], (int(fields[4]) - int(fields[3])) / 1e6))
-        elif fields[0] == "delivered":
-            delivered = fields[1] if len(fields) > 1 else ""
-    if delivered != "".join(letter for letter, _ in sent):
-        raise RuntimeError(f"the X server delivered {delivered!r} for {len(sent)} keys")
-    return [latency for _, latency in sent]
+    (ms), which shows its echo."""
+    sent, _ = send_keys(bins["keys"], display, window, count, seed, "the terminal page")
+    for index, (_, _, frame) in enumerate(sent):
+        if frame < 0:
+            raise RuntimeError(f"no frame reached the X server after key {index}")
+    return [(frame - at) / 1e6 for _, at, frame in sent]
 
 
 def draw_output(display, window, terminal, path):
