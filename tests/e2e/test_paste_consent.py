@@ -121,8 +121,12 @@ class PasteConsentTest(ShellTestCase):
         if not WAYLAND:
             self.assertEqual(len(self.display.program_windows(self.shell.process.pid)), 2)
         self.display.key("Return")
-        self.assertEqual(self.answer("first")["text"], CLIPBOARD)
-        self.assertEqual(self.answer("second")["text"], CLIPBOARD)
+        # The two promises may settle in either order.
+        answers = {}
+        while len(answers) < 2:
+            report = self.server.report(where=lambda r: r["event"] == "read")
+            answers[report["which"]] = report.get("text")
+        self.assertEqual(answers, {"first": CLIPBOARD, "second": CLIPBOARD})
 
     @unittest.skipIf(WAYLAND, "the compositor lists no popups to its clients, so the popover's "
                      "place is not known there")
