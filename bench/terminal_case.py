@@ -89,8 +89,8 @@ class Launch:
         os.makedirs(home, exist_ok=True)
         if name == "chromium":
             argv, reads_stdin = self._chromium(url, home, size), False
-        elif name == "shell":
-            argv, reads_stdin = [bins["shell"], "--frontend", url], True
+        elif name in ("shell", "against"):
+            argv, reads_stdin = [bins[name], "--frontend", url], True
         elif name == "baseline":
             argv, reads_stdin = [bins["baseline"], url], True
         else:
@@ -121,8 +121,10 @@ class Launch:
         self.program.quit()
 
 
-def programs():
+def programs(bins):
     names = ["shell", "baseline"]
+    if "against" in bins:
+        names.insert(1, "against")
     if os.path.exists(MINIBROWSER):
         names.append("minibrowser")
     if chromium():
@@ -167,7 +169,7 @@ def terminal_case(plan, bins, display, scratch, results):
     # Chromium's user must reach its home in the scratch folder.
     os.chmod(scratch, 0o755)
     os.makedirs(os.path.join(scratch, "terminal"), mode=0o755)
-    names = programs()
+    names = programs(bins)
     size = None
     terminal = TerminalServer(*BASH, env=BASH_ENV)
     try:
@@ -218,8 +220,8 @@ def measure_launch(plan, bins, display, terminal, url, name, home, size, rendere
         terminal.next("exit", timeout=30, message=f"the shell of {name}'s page to end")
 
 
-NAMES = {"shell": "shell", "baseline": "baseline", "minibrowser": "MiniBrowser",
-         "chromium": "Chromium app window"}
+NAMES = {"shell": "shell", "against": "the shell at {revision}", "baseline": "baseline",
+         "minibrowser": "MiniBrowser", "chromium": "Chromium app window"}
 
 
 def rows(plan):
@@ -253,16 +255,18 @@ def table(results, plan, fmt):
     names = [name for name in NAMES
              if any(name in values for key, values in results.values.items()
                     if key.startswith("terminal."))]
-    lines = ["| case | " + " | ".join(NAMES[n] for n in names) +
-             " | shell/Chromium | shell/baseline | target |",
-             "|---|" + "---:|" * (len(names) + 2) + "---|"]
+    others = ["chromium", "baseline"] + (["against"] if "against" in names else [])
+    titles = [NAMES[n].format(revision=results.against) for n in names]
+    lines = ["| case | " + " | ".join(titles) + " | shell/Chromium | shell/baseline | " +
+             ("shell/before | " if "against" in names else "") + "target |",
+             "|---|" + "---:|" * (len(names) + len(others)) + "---|"]
     for key, label, unit, target in rows(plan):
         if key.partition("@")[0] not in results.values:
             continue
         values = {name: results.med(key, name) for name in names}
         shell = values.get("shell", float("nan"))
         ratios = []
-        for other in ("chromium", "baseline"):
+        for other in others:
             value = values.get(other, float("nan"))
             ratios.append(f"{shell / value:.2f}" if value == value and value else "-")
         count = results.count(key, "shell")
