@@ -26,10 +26,25 @@ int usage() {
       "                          [--incognito] [--javascript-disabled] [--user-agent UA]\n"
       "                          [--mock-capture-devices] [--expose-invoke-key]\n"
       "                          [--freeze-prototype] [--zoom-hotkeys] [--record-ipc FILE]\n"
-      "                          [--echo-component]\n"
+      "                          [--echo-component] [--report-renderer FILE]\n"
       "       zarv-terminal-test --print-core-bundle\n",
       stderr);
   return 2;
+}
+
+// Writes the name of the renderer that draws the web view's window into the file, once it shows.
+void report_renderer(WebKitWebView* web_view, const std::string& path) {
+  auto on_map = +[](GtkWidget* widget, gpointer data) {
+    auto* file_path = static_cast<std::string*>(data);
+    GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
+    if (FILE* file = std::fopen(file_path->c_str(), "w")) {
+      std::fputs(renderer ? G_OBJECT_TYPE_NAME(renderer) : "none", file);
+      std::fclose(file);
+    }
+  };
+  g_signal_connect_data(
+      web_view, "map", G_CALLBACK(on_map), new std::string(path),
+      [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, G_CONNECT_DEFAULT);
 }
 
 }  // namespace
@@ -40,7 +55,7 @@ int main(int argc, char** argv) {
 
   bool no_windows = false, incognito = false, javascript_disabled = false,
        expose_invoke_key = false, freeze_prototype = false, zoom_hotkeys = false, echo = false;
-  std::string label, url, user_agent;
+  std::string label, url, user_agent, renderer_report;
   std::unique_ptr<zarv::test::IpcRecorder> recorder;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -81,6 +96,8 @@ int main(int argc, char** argv) {
       if (!bundle) return 1;
       std::fputs(bundle.value().c_str(), stdout);
       return 0;
+    } else if (arg == "--report-renderer") {
+      renderer_report = next();
     } else if (arg == "--mock-capture-devices") {
       zarv::gtk::test_hooks::adjust_web_view_settings = [](WebKitSettings* settings) {
         webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
@@ -116,7 +133,7 @@ int main(int argc, char** argv) {
                                                             {"json", "bytes", "reject"});
     }
   };
-  options.adjust_shell_options = [&expose_invoke_key, &recorder,
+  options.adjust_shell_options = [&expose_invoke_key, &recorder, &renderer_report,
                                   &echo](zarv::app::ShellOptions& shell_options) {
     if (echo) {
       shell_options.own_components = [] {
@@ -133,6 +150,13 @@ int main(int argc, char** argv) {
       zarv::gtk::test_hooks::adjust_web_view = [script](WebKitWebView* web_view) {
         zarv::gtk::add_document_start_script(webkit_web_view_get_user_content_manager(web_view),
                                              script.c_str(), zarv::gtk::Frames::MainOnly);
+      };
+    }
+    if (!renderer_report.empty()) {
+      auto before = zarv::gtk::test_hooks::adjust_web_view;
+      zarv::gtk::test_hooks::adjust_web_view = [before, renderer_report](WebKitWebView* web_view) {
+        if (before) before(web_view);
+        report_renderer(web_view, renderer_report);
       };
     }
     zarv::support::quit_on_stdin_line(shell_options);

@@ -1,3 +1,6 @@
+import os
+import shutil
+import tempfile
 import time
 import unittest
 
@@ -35,6 +38,23 @@ class MainWindowTest(ShellTestCase):
         centre = (x + width // 2, y + height - load["height"] // 2)
         wait_until(lambda: self.screen_colour(*centre) == (32, 96, 160),
                    message="the page's colour on the screen")
+
+    def test_without_a_gpu_the_toolkit_draws_the_window_in_software(self):
+        # These machines have no GPU (no DRM render node): the toolkit's cairo renderer draws the
+        # window rather than its GL one on Mesa's software rasteriser; a renderer the person names
+        # is kept.
+        cases = [({}, "GskCairoRenderer"), ({"GSK_RENDERER": "gl"}, "GskGLRenderer")]
+        for environment, expected in cases:
+            with self.subTest(environment=environment):
+                report = os.path.join(tempfile.mkdtemp(prefix="zarv-renderer-"), "renderer")
+                self.addCleanup(shutil.rmtree, os.path.dirname(report), True)
+                shell = self.start("--report-renderer", report, environment=environment)
+                self.server.report(where=lambda r: r["event"] == "load")
+                wait_until(lambda: os.path.exists(report), message="the renderer's report")
+                with open(report) as f:
+                    self.assertEqual(f.read(), expected)
+                self.assertEqual(shell.stderr, "")
+                shell.close()
 
     def test_the_page_area_cannot_be_made_smaller_than_1024_by_680(self):
         self.start()

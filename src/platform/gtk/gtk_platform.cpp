@@ -11,6 +11,7 @@
 #include "platform/gtk/page_languages.hpp"
 #include "platform/gtk/shell_scheme_handler.hpp"
 #include "platform/gtk/text_view_keys.hpp"
+#include "platform/gtk/toolkit_renderer.hpp"
 #include "platform/gtk/web_data_store.hpp"
 
 namespace zarv::gtk {
@@ -162,6 +163,7 @@ Result<std::unique_ptr<Platform>> create_platform(const AppContext& context,
   // Docks, window managers and compositors match windows to the desktop entry by this name, with or
   // without a session bus.
   g_set_prgname(context.config.identifier.c_str());
+  gtk::choose_toolkit_renderer();
   // Nothing may touch the web engine before a display is open: it does not survive without one.
   if (!gtk_init_check()) return Error{gtk::display_failure()};
   return std::unique_ptr<Platform>(std::make_unique<gtk::GtkPlatform>(context, events));
