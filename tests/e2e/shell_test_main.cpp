@@ -26,19 +26,24 @@ int usage() {
       "                          [--incognito] [--javascript-disabled] [--user-agent UA]\n"
       "                          [--mock-capture-devices] [--expose-invoke-key]\n"
       "                          [--freeze-prototype] [--zoom-hotkeys] [--record-ipc FILE]\n"
-      "                          [--echo-component] [--report-renderer FILE]\n"
+      "                          [--echo-component] [--report-drawing FILE]\n"
       "       zarv-terminal-test --print-core-bundle\n",
       stderr);
   return 2;
 }
 
-// Writes the name of the renderer that draws the web view's window into the file, once it shows.
-void report_renderer(WebKitWebView* web_view, const std::string& path) {
+// Writes how the web view's window and page are drawn into the file once the window shows: the
+// toolkit's renderer and the engine's hardware acceleration policy ("GskCairoRenderer never").
+void report_drawing(WebKitWebView* web_view, const std::string& path) {
   auto on_map = +[](GtkWidget* widget, gpointer data) {
     auto* file_path = static_cast<std::string*>(data);
     GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
+    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget));
+    bool never = webkit_settings_get_hardware_acceleration_policy(settings) ==
+                 WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
     if (FILE* file = std::fopen(file_path->c_str(), "w")) {
-      std::fputs(renderer ? G_OBJECT_TYPE_NAME(renderer) : "none", file);
+      std::fprintf(file, "%s %s", renderer ? G_OBJECT_TYPE_NAME(renderer) : "none",
+                   never ? "never" : "always");
       std::fclose(file);
     }
   };
@@ -55,7 +60,7 @@ int main(int argc, char** argv) {
 
   bool no_windows = false, incognito = false, javascript_disabled = false,
        expose_invoke_key = false, freeze_prototype = false, zoom_hotkeys = false, echo = false;
-  std::string label, url, user_agent, renderer_report;
+  std::string label, url, user_agent, drawing_report;
   std::unique_ptr<zarv::test::IpcRecorder> recorder;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -96,8 +101,8 @@ int main(int argc, char** argv) {
       if (!bundle) return 1;
       std::fputs(bundle.value().c_str(), stdout);
       return 0;
-    } else if (arg == "--report-renderer") {
-      renderer_report = next();
+    } else if (arg == "--report-drawing") {
+      drawing_report = next();
     } else if (arg == "--mock-capture-devices") {
       zarv::gtk::test_hooks::adjust_web_view_settings = [](WebKitSettings* settings) {
         webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
                                                             {"json", "bytes", "reject"});
     }
   };
-  options.adjust_shell_options = [&expose_invoke_key, &recorder, &renderer_report,
+  options.adjust_shell_options = [&expose_invoke_key, &recorder, &drawing_report,
                                   &echo](zarv::app::ShellOptions& shell_options) {
     if (echo) {
       shell_options.own_components = [] {
@@ -152,11 +157,11 @@ int main(int argc, char** argv) {
                                              script.c_str(), zarv::gtk::Frames::MainOnly);
       };
     }
-    if (!renderer_report.empty()) {
+    if (!drawing_report.empty()) {
       auto before = zarv::gtk::test_hooks::adjust_web_view;
-      zarv::gtk::test_hooks::adjust_web_view = [before, renderer_report](WebKitWebView* web_view) {
+      zarv::gtk::test_hooks::adjust_web_view = [before, drawing_report](WebKitWebView* web_view) {
         if (before) before(web_view);
-        report_renderer(web_view, renderer_report);
+        report_drawing(web_view, drawing_report);
       };
     }
     zarv::support::quit_on_stdin_line(shell_options);

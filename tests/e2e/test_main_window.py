@@ -39,18 +39,18 @@ class MainWindowTest(ShellTestCase):
         wait_until(lambda: self.screen_colour(*centre) == (32, 96, 160),
                    message="the page's colour on the screen")
 
-    def test_without_a_gpu_the_toolkit_draws_the_window_in_software(self):
+    def test_without_a_gpu_the_window_and_the_page_are_drawn_in_software(self):
         # These machines have no GPU (no DRM render node): the toolkit's cairo renderer draws the
-        # window rather than its GL one on Mesa's software rasteriser; a renderer the person names
-        # is kept.
-        cases = [({}, "GskCairoRenderer"), ({"GSK_RENDERER": "gl"}, "GskGLRenderer")]
+        # window and the engine draws the page without its GL compositing, rather than both on
+        # Mesa's software rasteriser; a toolkit renderer the person names is kept.
+        cases = [({}, "GskCairoRenderer never"), ({"GSK_RENDERER": "gl"}, "GskGLRenderer never")]
         for environment, expected in cases:
             with self.subTest(environment=environment):
-                report = os.path.join(tempfile.mkdtemp(prefix="zarv-renderer-"), "renderer")
+                report = os.path.join(tempfile.mkdtemp(prefix="zarv-drawing-"), "drawing")
                 self.addCleanup(shutil.rmtree, os.path.dirname(report), True)
-                shell = self.start("--report-renderer", report, environment=environment)
+                shell = self.start("--report-drawing", report, environment=environment)
                 self.server.report(where=lambda r: r["event"] == "load")
-                wait_until(lambda: os.path.exists(report), message="the renderer's report")
+                wait_until(lambda: os.path.exists(report), message="the drawing report")
                 with open(report) as f:
                     self.assertEqual(f.read(), expected)
                 self.assertEqual(shell.stderr, "")

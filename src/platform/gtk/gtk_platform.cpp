@@ -10,8 +10,8 @@
 #include "platform/gtk/menu_accessibility.hpp"
 #include "platform/gtk/page_languages.hpp"
 #include "platform/gtk/shell_scheme_handler.hpp"
+#include "platform/gtk/software_drawing.hpp"
 #include "platform/gtk/text_view_keys.hpp"
-#include "platform/gtk/toolkit_renderer.hpp"
 #include "platform/gtk/web_data_store.hpp"
 
 namespace zarv::gtk {

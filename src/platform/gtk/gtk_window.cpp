@@ -10,6 +10,7 @@
 #include "platform/gtk/paste_consent.hpp"
 #include "platform/gtk/selection_paste.hpp"
 #include "platform/gtk/shift_tab_key.hpp"
+#include "platform/gtk/software_drawing.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "platform/gtk/user_scripts.hpp"
 #include "platform/gtk/web_view_policies.hpp"
@@ -34,6 +35,7 @@ GObjectPtr<WebKitSettings> web_view_settings(const app::WindowConfig& record) {
   // history. Going back loads it again.
   webkit_settings_set_enable_page_cache(s, FALSE);
   if (record.user_agent) webkit_settings_set_user_agent(s, record.user_agent->c_str());
+  choose_page_drawing(s);
   if (test_hooks::adjust_web_view_settings) test_hooks::adjust_web_view_settings(s);
   return settings;
 }

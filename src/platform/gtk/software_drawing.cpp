@@ -1,6 +1,4 @@
-#include "platform/gtk/toolkit_renderer.hpp"
-
-#include <glib.h>
+#include "platform/gtk/software_drawing.hpp"
 
 #include <filesystem>
 #include <string_view>
@@ -10,7 +8,6 @@ namespace zarv::gtk {
 
 namespace {
 
-// A GPU that Mesa or a vendor's driver can draw with shows as a DRM render node.
 bool has_render_node() {
   std::error_code error;
   for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end;
@@ -27,10 +24,20 @@ bool gl_forced_to_software() {
 
 }  // namespace
 
+bool gl_draws_in_software() {
+  static const bool software = !has_render_node() || gl_forced_to_software();
+  return software;
+}
+
 void choose_toolkit_renderer() {
-  if (g_getenv("GSK_RENDERER")) return;
-  if (has_render_node() && !gl_forced_to_software()) return;
+  if (g_getenv("GSK_RENDERER") || !gl_draws_in_software()) return;
   g_setenv("GSK_RENDERER", "cairo", FALSE);
+}
+
+void choose_page_drawing(WebKitSettings* settings) {
+  if (!gl_draws_in_software()) return;
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace zarv::gtk

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+namespace zarv::gtk {
+
+// Whether GL would draw in software here: the machine has no GPU (no DRM render node), or
+// LIBGL_ALWAYS_SOFTWARE asks for it. Mesa's software rasteriser then runs GL, and compiles each
+// renderer's shaders on the drawing thread the first time it draws.
+bool gl_draws_in_software();
+
+// Chooses how the toolkit draws the windows: with GL where GL has a GPU, else with its cairo
+// renderer, which draws the same window sooner and with less memory than GL on the software
+// rasteriser (whose shaders the main thread compiles at each launch's first frame, while the
+// page's processes wait on it). A renderer named in GSK_RENDERER is kept. Call before the
+// toolkit starts.
+void choose_toolkit_renderer();
+
+// The same for the engine: where GL draws in software, the engine draws the page without its GL
+// compositing, which the software rasteriser would run later and with more memory (the page's
+// WebGL keeps working).
+void choose_page_drawing(WebKitSettings* settings);
+
+}  // namespace zarv::gtk
