@@ -10,10 +10,21 @@ import time
 import sys
 import urllib.parse
 
-# The end-to-end tests' X server and /proc helpers serve the benchmarks too.
+# The end-to-end tests' X server, headless sway and /proc helpers serve the benchmarks too.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from processes import descendants  # noqa: E402
 from xserver import Display, wait_until  # noqa: E402,F401 (the runner takes them from here)
+import wayland  # noqa: E402
+
+
+def open_display(kind):
+    """The private display every program runs in: Xvfb with no window manager ("x11"), or a
+    headless sway ("wayland", for the terminal case)."""
+    return wayland.Display() if kind == "wayland" else Display(window_manager=False)
+
+
+def is_wayland(display):
+    return isinstance(display, wayland.Display)
 
 
 def _script(kb):
@@ -199,7 +210,12 @@ class Program:
             raise RuntimeError(f"{self.argv[0]} did not end within {timeout} s") from None
 
     def window(self, timeout=30):
-        """The id of the program's visible top-level window, once it has one."""
+        """The id of the program's visible top-level window, once it has one (under Wayland the
+        compositor's id of it)."""
+        if is_wayland(self.display):
+            return wait_until(lambda: next(iter(self.display.program_windows(self.pid)), None),
+                              timeout, message=f"a window of {self.argv[0]}")
+
         def find():
             found = self.display.run("xdotool", "search", "--onlyvisible", "--pid",
                                      str(self.pid)).stdout.split()

@@ -16,6 +16,10 @@ turn, each window given the shell's size. Per program and run:
   `cat` (at the pty) to the page's report that it has drawn the mark printed after the file;
 - then the same with the WebGL renderer, where the program's engine has WebGL 2 (Chromium under
   Xvfb has none, and falls back to the DOM renderer: its rows say so).
+
+Under Wayland (bench/run --display wayland) the programs are clients of a headless sway, and the
+key's echo is the first frame the compositor presents after the key with damage in the window
+(bench/wayland_keys.py); the output is typed through the same virtual keyboard.
 """
 
 import os
@@ -27,8 +31,10 @@ import sys
 import time
 
 # The benchmarks' harness puts the end-to-end tests' folder on the path, for the page's server.
-from harness import Program, memory_of, send_keys, tree_of, window_size
+from harness import Program, is_wayland, memory_of, send_keys, tree_of, wait_until, window_size
 from terminal_page import BASH, BASH_ENV, TerminalServer  # noqa: E402
+from wayland import COMPOSITOR_USER  # noqa: E402
+import wayland_keys  # noqa: E402
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkitgtk-6.0/MiniBrowser"
 CHROMIUM_USER = "zarv-bench"
@@ -88,7 +94,7 @@ class Launch:
         self.name = name
         os.makedirs(home, exist_ok=True)
         if name == "chromium":
-            argv, reads_stdin = self._chromium(url, home, size), False
+            argv, reads_stdin = self._chromium(url, home, size, is_wayland(display)), False
         elif name in ("shell", "against"):
             argv, reads_stdin = [bins[name], "--frontend", url], True
         elif name == "baseline":
@@ -98,15 +104,20 @@ class Launch:
         self.program = Program(argv, display, home, reads_stdin)
 
     @staticmethod
-    def _chromium(url, home, size):
+    def _chromium(url, home, size, wayland):
         argv = [chromium(), f"--app={url}", f"--user-data-dir={os.path.join(home, 'profile')}",
                 "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--password-store=basic"]
+        if wayland:
+            argv.append("--ozone-platform=wayland")
         if size:
             argv.append(f"--window-size={size[0]},{size[1]}")
         if os.geteuid() != 0:
             return argv
-        user = pwd.getpwnam(CHROMIUM_USER)
+        # Under Wayland Chromium runs as the compositor's user, as a browser on a desktop runs as
+        # the user of its session: the compositor's socket is in that user's private runtime
+        # folder, which no other user reaches.
+        user = pwd.getpwnam(COMPOSITOR_USER if wayland else CHROMIUM_USER)
         subprocess.run(["chown", "-R", f"{user.pw_uid}:{user.pw_gid}", home], check=True)
         return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups",
                 "--", *argv]
@@ -134,29 +145,66 @@ def programs(bins):
 
 def fit(display, window, size):
     """Gives the window the shell's size (drawing costs by the pixel), or reads it off the shell's."""
+    if is_wayland(display):
+        # Every window floats, at the size it asks for until it is given one.
+        if size is None:
+            return display.window_size(window)
+        display.resize(window, *size)
+        wait_until(lambda: tuple(display.window_size(window)) == tuple(size), 10,
+                   message=f"the window to take the size {size}")
+        return size
     if size is None:
         return window_size(display, window)
     display.run("xdotool", "windowsize", "--sync", window, *size)
     return size
 
 
-def type_keys(bins, display, window, count, seed):
+def type_keys(bins, display, window, count, seed, terminal):
     """Letters typed at the prompt: for each, the time from the key to the window's next damage
-    (ms), which shows its echo."""
-    sent, _ = send_keys(bins["keys"], display, window, count, seed, "the terminal page")
+    (ms), which shows its echo; under Wayland to the first frame the compositor presents with
+    damage in the window after the letter reached the pty."""
+    if not is_wayland(display):
+        sent, _ = send_keys(bins["keys"], display, window, count, seed, "the terminal page")
+        for index, (_, _, frame) in enumerate(sent):
+            if frame < 0:
+                raise RuntimeError(f"no frame reached the X server after key {index}")
+        return [(frame - at) / 1e6 for _, at, frame in sent]
+    # The compositor does not say what it delivered, as XInput 2 does under X: each letter must
+    # reach the pty once, and a frame before that cannot show its echo.
+    arrivals = []
+
+    def reached_pty(index):
+        while len(arrivals) <= index:
+            try:
+                arrivals.append(terminal.next("input", timeout=0))
+            except AssertionError:
+                return None
+        return arrivals[index]["at"]
+    sent = wayland_keys.send_keys(display, window, count, seed, reached_pty)
+    letters = "".join(letter for letter, _, _ in sent).encode()
+    received = b"".join(bytes.fromhex(event["bytes"]) for event in arrivals)
+    if received != letters:
+        raise RuntimeError(f"the pty received {received!r} for the keys {letters!r}")
     for index, (_, _, frame) in enumerate(sent):
         if frame < 0:
-            raise RuntimeError(f"no frame reached the X server after key {index}")
+            raise RuntimeError(f"no frame presented after key {index}")
     return [(frame - at) / 1e6 for _, at, frame in sent]
 
 
 def draw_output(display, window, terminal, path):
     """Seconds from the Return that starts printing the file to the page's report that it has
     drawn all of it."""
-    display.run("xdotool", "windowactivate", "--sync", window)
-    display.run("xdotool", "key", "ctrl+u")
-    display.run("xdotool", "type", "--delay", "5", f"cat {path}; printf '\\033]7777;output\\007'")
-    display.run("xdotool", "key", "Return")
+    command = f"cat {path}; printf '\\033]7777;output\\007'"
+    if is_wayland(display):
+        display.activate(window)
+        display.key("ctrl+u")
+        display.type(command, delay=0.005)
+        display.key("Return")
+    else:
+        display.run("xdotool", "windowactivate", "--sync", window)
+        display.run("xdotool", "key", "ctrl+u")
+        display.run("xdotool", "type", "--delay", "5", command)
+        display.run("xdotool", "key", "Return")
     start = terminal.next("input", lambda e: e["bytes"] == "0d", 30, "the Return at the pty")
     end = terminal.next("page:mark", lambda e: e["name"] == "output", 300, "the output drawn")
     return (end["at"] - start["at"]) / 1e9
@@ -209,7 +257,8 @@ def measure_launch(plan, bins, display, terminal, url, name, home, size, rendere
         if launch_kind == "cold":
             return size
         if renderer == "dom":
-            for latency in type_keys(bins, display, window, plan.terminal_keys, seed=run):
+            for latency in type_keys(bins, display, window, plan.terminal_keys, run,
+                                     terminal):
                 results.add(f"{tag}.key_echo", name, latency)
         results.add(f"{tag}.output", name, draw_output(display, window, terminal, path))
         time.sleep(plan.settle)
@@ -227,6 +276,8 @@ NAMES = {"shell": "shell", "against": "the shell at {revision}", "baseline": "ba
 def rows(plan):
     """key, label, unit, target (against Chromium's, or the baseline's)."""
     mb = plan.terminal_output_mb
+    # Under Wayland the echo counts once the compositor presents it, under X once it is drawn.
+    echo = "presented" if plan.display == "wayland" else "drawn"
     found = []
     for renderer in ("dom", "webgl"):
         tag = f"terminal.{renderer}"
@@ -235,9 +286,9 @@ def rows(plan):
              "<= 1.2 of Chromium, <= 0.9 of the baseline" if renderer == "dom" else ""),
             (f"{tag}.first_output.warm", f"launch to first output drawn, warm, {renderer}", "s",
              "<= 1.0 of Chromium" if renderer == "dom" else ""),
-            (f"{tag}.key_echo", f"key to echo drawn, median, {renderer}", "ms",
+            (f"{tag}.key_echo", f"key to echo {echo}, median, {renderer}", "ms",
              "<= 1.0 of Chromium"),
-            (f"{tag}.key_echo@p99", f"key to echo drawn, p99, {renderer}", "ms", ""),
+            (f"{tag}.key_echo@p99", f"key to echo {echo}, p99, {renderer}", "ms", ""),
             (f"{tag}.output", f"{mb} MB of coloured output drawn, {renderer}", "s",
              "no slower than before"),
             (f"{tag}.pss_load.cold", f"process tree PSS after load, cold, {renderer}", "MB",
