@@ -3,12 +3,17 @@
 // ("#token=..."); "renderer=dom" keeps xterm.js's DOM renderer instead of WebGL, "blink=0" keeps
 // the cursor still, and "report" makes the page post what it shows to the server's /report, for
 // tests ("report=marks": only when it is ready, its first output and its marks are drawn, for
-// benchmarks). A mark is the escape sequence OSC 7777 ; NAME BEL in the output.
+// benchmarks; "report=keys": those, and for each key the moments it reached the page, its echo
+// arrived and xterm.js drew it, on the benchmarks' clock where the page has one). A mark is the
+// escape sequence OSC 7777 ; NAME BEL in the output.
 (function () {
   "use strict";
   const options = new URLSearchParams(location.hash.slice(1));
   const reporting = options.has("report");
-  const screens = reporting && options.get("report") !== "marks";
+  const screens = reporting && !["marks", "keys"].includes(options.get("report"));
+  const keys = options.get("report") === "keys";
+  // CLOCK_MONOTONIC in ns where the benchmarks' web process extension gives it, else the page's.
+  const clock = window.__benchClock || (() => Math.round(performance.now() * 1e6));
   const status = document.getElementById("status");
   const container = document.getElementById("terminal");
 
@@ -80,7 +85,10 @@
     unsent.splice(0).forEach((data) => socket.send(data));
     report({event: "connected"});
   });
-  socket.addEventListener("message", (event) => term.write(new Uint8Array(event.data)));
+  socket.addEventListener("message", (event) => {
+    if (keys) report({event: "echo", t: clock()});
+    term.write(new Uint8Array(event.data));
+  });
   socket.addEventListener("close", () => {
     status.textContent = "the shell has ended";
     status.className = "ended";
@@ -96,6 +104,10 @@
     report({event: "resize", cols, rows});
   });
   new ResizeObserver(() => fit.fit()).observe(container);
+  if (keys) {
+    addEventListener("keydown", () => report({event: "key", t: clock()}), true);
+    term.onRender(() => report({event: "drawn", t: clock()}));
+  }
 
   // The page's own Paste: the browser asks the person before the page may read the clipboard.
   const paste = document.getElementById("paste");

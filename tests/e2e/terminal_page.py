@@ -58,6 +58,11 @@ class TerminalServer:
                 self._events.append((kind, event))
                 self._arrived.notify_all()
 
+    def events(self):
+        """Every event so far, as (kind, event), in order."""
+        with self._arrived:
+            return list(self._events)
+
     def next(self, kind, where=lambda event: True, timeout=20.0, message=None):
         """The next event of `kind` for which `where` holds; those of that kind before it are
         passed over."""
