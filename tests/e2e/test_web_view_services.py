@@ -55,7 +55,8 @@ class NavigationTest(ShellTestCase):
 
 class ServicesTest(ShellTestCase):
     def test_script_dialogs_show_nothing_and_answer_as_cancelled(self):
-        self.load(page("dialogs.html"), page="/services/dialogs.html")
+        # The page reports its load and its answers at its load event, in either order.
+        self.start(*page("dialogs.html"))
         answers = self.server.report(where=lambda r: r.get("event") == "dialogs")
         self.assertEqual((answers["alert"], answers["confirm"], answers["prompt"]),
                          ("undefined", False, None))
