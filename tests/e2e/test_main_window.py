@@ -43,7 +43,10 @@ class MainWindowTest(ShellTestCase):
         # These machines have no GPU (no DRM render node): the toolkit's cairo renderer draws the
         # window and the engine draws the page without its GL compositing, rather than both on
         # Mesa's software rasteriser; a toolkit renderer the person names is kept.
-        cases = [({}, "GskCairoRenderer never"), ({"GSK_RENDERER": "opengl"}, "GskGLRenderer never")]
+        cases = [({}, "GskCairoRenderer never")]
+        # The sanitizer run keeps GL out of every program (GDK_DEBUG=gl-disable).
+        if "gl-disable" not in os.environ.get("GDK_DEBUG", ""):
+            cases.append(({"GSK_RENDERER": "opengl"}, "GskGLRenderer never"))
         for environment, expected in cases:
             with self.subTest(environment=environment):
                 report = os.path.join(tempfile.mkdtemp(prefix="zarv-drawing-"), "drawing")
