@@ -22,12 +22,12 @@ bool gl_forced_to_software() {
   return value && *value && std::string_view(value) != "0" && std::string_view(value) != "false";
 }
 
-}  // namespace
-
 bool gl_draws_in_software() {
   static const bool software = !has_render_node() || gl_forced_to_software();
   return software;
 }
+
+}  // namespace
 
 void choose_toolkit_renderer() {
   if (g_getenv("GSK_RENDERER") || !gl_draws_in_software()) return;

@@ -4,10 +4,9 @@
 
 namespace zarv::gtk {
 
-// Whether GL would draw in software here: the machine has no GPU (no DRM render node), or
-// LIBGL_ALWAYS_SOFTWARE asks for it. Mesa's software rasteriser then runs GL, and compiles each
+// GL draws in software where the machine has no GPU (no DRM render node) or
+// LIBGL_ALWAYS_SOFTWARE asks for it: Mesa's software rasteriser then runs it, and compiles each
 // renderer's shaders on the drawing thread the first time it draws.
-bool gl_draws_in_software();
 
 // Chooses how the toolkit draws the windows: with GL where GL has a GPU, else with its cairo
 // renderer, which draws the same window sooner and with less memory than GL on the software
