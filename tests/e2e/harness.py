@@ -1,6 +1,7 @@
 """Runs the real shell in a private display against pages served by a local HTTP server: an X
 server, or a Wayland compositor when ZARV_TEST_DISPLAY is "wayland"."""
 
+import faulthandler
 import http.server
 import json
 import os
@@ -20,6 +21,11 @@ if WAYLAND:
 else:
     from xserver import Display
 from xserver import wait_until  # noqa: F401 (the tests take it from here)
+
+# CTest ends a module that runs out of time without a word of where it was: shortly before that,
+# every thread's stack goes to standard error.
+if os.environ.get("ZARV_TEST_TIMEOUT"):
+    faulthandler.dump_traceback_later(max(int(os.environ["ZARV_TEST_TIMEOUT"]) - 20, 10))
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
@@ -183,8 +189,11 @@ class Shell:
             else:
                 env[name] = value
         if not check_leaks:
-            # Memory errors are still reported; only the leak check at exit is off.
-            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+            # Memory errors are still reported; only the leak check at exit is off, and with it
+            # the slow unwinding at each allocation that the leak suppressions need to name the
+            # system libraries' frames (it makes every call into the toolkit several times slower).
+            env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "")
+                                   + ":detect_leaks=0:fast_unwind_on_malloc=1")
         # Programs may share a home: each writes its standard error to a file of its own.
         fd, self.stderr_path = tempfile.mkstemp(prefix="stderr-", suffix=".txt", dir=self.home)
         self._stderr = os.fdopen(fd, "wb")

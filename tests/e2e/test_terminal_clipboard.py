@@ -66,27 +66,34 @@ class TerminalClipboardTest(TerminalTestCase):
     def choose(self, menu, name, x, y):
         """Clicks the item `name` of the open menu that `menu()` reads, with the pointer, which
         starts at (x, y) of the window above the menu's items. An item takes the focus once the
-        pointer is over it, but a menu opens with its first item focused, and the items' extents
-        are in the menu's own coordinates: so the pointer moves down until the focus moves, which
-        is where the newly focused item begins, and from there to the item wanted."""
-        def focused():
+        pointer is over it, but a menu opens with an item focused, and the items' extents are in
+        the menu's own coordinates: so the pointer moves down until the focus moves, which is
+        where the newly focused item begins, and from there to the item wanted."""
+        def read():
+            items = wait_until(lambda: nodes(menu(), role="menu item"), message="the menu")
+            under = [i["name"] for i in items if "focused" in i["states"]]
+            return items, under[0] if under else None
+
+        def settled():
             """The menu's items and the focused one, once two reads in a row agree (the focus
             follows the pointer a moment later)."""
-            seen = []
-            while len(seen) < 2 or seen[-1][1] != seen[-2][1]:
-                items = wait_until(lambda: nodes(menu(), role="menu item"), message="the menu")
-                under = [i["name"] for i in items if "focused" in i["states"]]
-                seen.append((items, under[0] if under else None))
+            seen = [read()]
+            while len(seen) < 2 or seen[-1][1] != seen[-2][1] and len(seen) < 10:
                 time.sleep(0.1)
+                seen.append(read())
             return seen[-1]
 
         def top(items, item):
             return [i for i in items if i["name"] == item][0]["extents"][1]
 
-        items, before = focused()
+        # While the pointer looks for the first item's edge, one read after each step is enough:
+        # a read that comes before the focus has followed only finds the edge a step lower, which
+        # the steps to the item wanted then make up for.
+        items, before = settled()
         for _ in range(40):
             self.display.pointer_to(self.window, x, y)
-            items, now = focused()
+            time.sleep(0.1)
+            items, now = read()
             if now and now != before:
                 break
             before = now
@@ -97,7 +104,7 @@ class TerminalClipboardTest(TerminalTestCase):
         y += wanted["extents"][3] // 2 + top(items, name) - top(items, now)
         for _ in range(6):
             self.display.pointer_to(self.window, x, y)
-            items, now = focused()
+            items, now = settled()
             if now == name:
                 self.display.click()
                 return
