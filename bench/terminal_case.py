@@ -165,29 +165,28 @@ def type_keys(bins, display, window, count, seed, terminal):
     damage in the window after the letter reached the pty."""
     if not is_wayland(display):
         sent, _ = send_keys(bins["keys"], display, window, count, seed, "the terminal page")
-        for index, (_, _, frame) in enumerate(sent):
-            if frame < 0:
-                raise RuntimeError(f"no frame reached the X server after key {index}")
-        return [(frame - at) / 1e6 for _, at, frame in sent]
-    # The compositor does not say what it delivered, as XInput 2 does under X: each letter must
-    # reach the pty once, and a frame before that cannot show its echo.
-    arrivals = []
+        missing = "no frame reached the X server"
+    else:
+        # The compositor does not say what it delivered, as XInput 2 does under X: each letter
+        # must reach the pty once, and a frame before that cannot show its echo.
+        arrivals = []
 
-    def reached_pty(index):
-        while len(arrivals) <= index:
-            try:
-                arrivals.append(terminal.next("input", timeout=0))
-            except AssertionError:
-                return None
-        return arrivals[index]["at"]
-    sent = wayland_keys.send_keys(display, window, count, seed, reached_pty)
-    letters = "".join(letter for letter, _, _ in sent).encode()
-    received = b"".join(bytes.fromhex(event["bytes"]) for event in arrivals)
-    if received != letters:
-        raise RuntimeError(f"the pty received {received!r} for the keys {letters!r}")
+        def reached_pty(index):
+            while len(arrivals) <= index:
+                try:
+                    arrivals.append(terminal.next("input", timeout=0))
+                except AssertionError:
+                    return None
+            return arrivals[index]["at"]
+        sent = wayland_keys.send_keys(display, window, count, seed, reached_pty)
+        letters = "".join(letter for letter, _, _ in sent).encode()
+        received = b"".join(bytes.fromhex(event["bytes"]) for event in arrivals)
+        if received != letters:
+            raise RuntimeError(f"the pty received {received!r} for the keys {letters!r}")
+        missing = "no frame presented"
     for index, (_, _, frame) in enumerate(sent):
         if frame < 0:
-            raise RuntimeError(f"no frame presented after key {index}")
+            raise RuntimeError(f"{missing} after key {index}")
     return [(frame - at) / 1e6 for _, at, frame in sent]
 
 
