@@ -124,18 +124,20 @@
     term.focus();
   });
 
-  // The first output and each mark are reported once the frame that shows them is drawn.
-  const drawn = [];
-  term.onRender(() => drawn.splice(0).forEach((what) => report(what)));
-  let output = false;
-  socket.addEventListener("message", () => {
-    if (!output) drawn.push({event: "first-output"});
-    output = true;
-  });
-  term.parser.registerOscHandler(7777, (name) => {
-    drawn.push({event: "mark", name});
-    return true;
-  });
+  if (reporting) {
+    // The first output and each mark are reported once the frame that shows them is drawn.
+    const drawn = [];
+    term.onRender(() => drawn.splice(0).forEach((what) => report(what)));
+    let output = false;
+    socket.addEventListener("message", () => {
+      if (!output) drawn.push({event: "first-output"});
+      output = true;
+    });
+    term.parser.registerOscHandler(7777, (name) => {
+      drawn.push({event: "mark", name});
+      return true;
+    });
+  }
 
   if (screens) {
     // What the terminal shows once it has drawn it, a frame after the last change.
