@@ -45,7 +45,12 @@ MAX_SIZE = 10000
 
 def emit(event, **fields):
     """One event on standard output, stamped with the monotonic clock (ns) when it happened."""
-    print(json.dumps({"event": event, "at": time.monotonic_ns(), **fields}), flush=True)
+    try:
+        print(json.dumps({"event": event, "at": time.monotonic_ns(), **fields}), flush=True)
+    except BrokenPipeError:
+        # Whoever read the events has gone (a run that stops ends its reader first): the rest,
+        # and what Python would flush at exit, go nowhere.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
 
 
 def user_shell():
