@@ -30,8 +30,7 @@ bool gl_draws_in_software() {
 }  // namespace
 
 void choose_toolkit_renderer() {
-  if (g_getenv("GSK_RENDERER") || !gl_draws_in_software()) return;
-  g_setenv("GSK_RENDERER", "cairo", FALSE);
+  if (gl_draws_in_software()) g_setenv("GSK_RENDERER", "cairo", FALSE);
 }
 
 void choose_page_drawing(WebKitSettings* settings) {
