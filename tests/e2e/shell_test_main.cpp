@@ -41,10 +41,12 @@ void report_drawing(WebKitWebView* web_view, const std::string& path) {
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget));
     bool never = webkit_settings_get_hardware_acceleration_policy(settings) ==
                  WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
-    if (FILE* file = std::fopen(file_path->c_str(), "w")) {
+    // Written beside the file and renamed into place, so that a reader never finds it half made.
+    std::string part = *file_path + ".part";
+    if (FILE* file = std::fopen(part.c_str(), "w")) {
       std::fprintf(file, "%s %s", renderer ? G_OBJECT_TYPE_NAME(renderer) : "none",
                    never ? "never" : "always");
-      std::fclose(file);
+      if (std::fclose(file) == 0) std::rename(part.c_str(), file_path->c_str());
     }
   };
   g_signal_connect_data(
