@@ -155,10 +155,12 @@ class TerminalServerTest(unittest.TestCase):
 
     def test_only_the_token_and_the_page_origin_open_the_shell(self):
         own, token = self.terminal.origin, self.terminal.token
+        # The same token but for its first character, which is "x" one time in 64.
+        another = ("y" if token[0] == "x" else "x") + token[1:]
         for name, presented, origin, status in [
                 ("the page", token, own, 101),
                 ("no token", "", own, 403),
-                ("another token", "x" + token[1:], own, 403),
+                ("another token", another, own, 403),
                 ("another page", token, "http://127.0.0.1:1", 403),
                 ("another host name", token, own.replace("127.0.0.1", "localhost"), 403),
                 ("no origin", token, None, 403)]:
