@@ -45,6 +45,7 @@ GObjectPtr<WebKitUserContentManager> user_content(const std::vector<bridge::Init
   name_shift_tab_for_pages(content.get());
   list_user_languages_for_pages(content.get());
   paste_primary_selection_for_pages(content.get());
+  keep_page_drawing_current(content.get());
   for (const bridge::InitScript& script : scripts) {
     add_document_start_script(content.get(), script.text.c_str(),
                               script.main_frame_only ? Frames::MainOnly : Frames::All);

@@ -1,8 +1,12 @@
 #include "platform/gtk/software_drawing.hpp"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
+
+#include "platform/gtk/platform_script_text.hpp"
+#include "platform/gtk/user_scripts.hpp"
 
 namespace zarv::gtk {
 
@@ -37,6 +41,12 @@ void choose_page_drawing(WebKitSettings* settings) {
   if (!gl_draws_in_software()) return;
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+void keep_page_drawing_current(WebKitUserContentManager* scripts) {
+  if (!gl_draws_in_software()) return;
+  const std::string text(script_text::webgl_frames);
+  add_document_start_script(scripts, text.c_str(), Frames::All);
 }
 
 }  // namespace zarv::gtk

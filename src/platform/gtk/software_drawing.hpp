@@ -20,4 +20,8 @@ void choose_toolkit_renderer();
 // WebGL keeps working).
 void choose_page_drawing(WebKitSettings* settings);
 
+// Where the engine draws the page that way, the page scripts that keep what it draws up to date:
+// without GL compositing it shows some WebGL canvases a frame late.
+void keep_page_drawing_current(WebKitUserContentManager* scripts);
+
 }  // namespace zarv::gtk
