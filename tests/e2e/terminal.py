@@ -21,10 +21,12 @@ class TerminalTestCase(ShellTestCase):
         self.terminal = TerminalServer(*self.command, env=self.command_env)
         self.addCleanup(self.terminal.close)
 
-    def open_terminal(self, environment=None):
-        """Starts the shell on the page and waits until the pty's program has drawn its first
-        screen, into a window that has the keyboard."""
-        self.shell = self.start(frontend=self.terminal.url + "&report", environment=environment)
+    def open_terminal(self, environment=None, options=""):
+        """Starts the shell on the page (with more of the page's `options`, "&renderer=dom" say)
+        and waits until the pty's program has drawn its first screen, into a window that has the
+        keyboard."""
+        self.shell = self.start(frontend=self.terminal.url + "&report" + options,
+                                environment=environment)
         self.ready = self.terminal.next("page:ready")
         self.page_height = self.ready["height"]
         self.terminal.next("page:connected")
