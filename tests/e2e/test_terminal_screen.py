@@ -92,6 +92,9 @@ class TerminalScreenTest(TerminalTestCase):
     def open_terminal(self, **kwargs):
         ready = super().open_terminal(**kwargs)
         self.page_offset = self.page_origin_in_window(self.window)
+        # The compositor draws the pointer into its screenshots: it stays off the lines read.
+        width, height = self.display.window_size(self.window)
+        self.display.pointer_to(self.window, width - 10, height - 10)
         return ready
 
     def test_the_window_shows_what_the_webgl_renderer_drew(self):
