@@ -59,6 +59,22 @@ class MainWindowTest(ShellTestCase):
                 self.assertEqual(shell.stderr, "")
                 shell.close()
 
+    def test_without_a_gpu_webgl_contexts_that_would_show_late_frames_keep_their_buffer(self):
+        # The engine, drawing without GL compositing, paints such a canvas from the buffer it has
+        # swapped the new frame out of; one that keeps its buffer is painted right.
+        self.start("--url", "webgl.html")
+        report = self.server.report(where=lambda r: r["event"] == "contexts")
+        kept = {"antialias": False, "preserveDrawingBuffer": True, "depth": True}
+        self.assertEqual(report["contexts"], [
+            dict(kept, depth=False),  # what else the page asked for still holds
+            kept,
+            kept,
+            kept,
+            {"antialias": True, "preserveDrawingBuffer": False, "depth": True},
+            {"antialias": True, "preserveDrawingBuffer": False, "depth": True},
+            {"antialias": True, "preserveDrawingBuffer": False, "depth": True},
+        ])
+
     def test_the_page_area_cannot_be_made_smaller_than_1024_by_680(self):
         self.start()
         load = self.server.report(where=lambda r: r["event"] == "load")
