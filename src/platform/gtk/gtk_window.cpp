@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "platform/gtk/extra_mouse_buttons.hpp"
+#include "platform/gtk/layout_shortcuts.hpp"
 #include "platform/gtk/menu_bar.hpp"
 #include "platform/gtk/outside_drops.hpp"
 #include "platform/gtk/page_focus.hpp"
+#include "platform/gtk/page_key_events.hpp"
 #include "platform/gtk/page_languages.hpp"
 #include "platform/gtk/paste_consent.hpp"
 #include "platform/gtk/selection_paste.hpp"
-#include "platform/gtk/shift_tab_key.hpp"
 #include "platform/gtk/software_drawing.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "platform/gtk/user_scripts.hpp"
@@ -42,7 +43,7 @@ GObjectPtr<WebKitSettings> web_view_settings(const app::WindowConfig& record) {
 
 GObjectPtr<WebKitUserContentManager> user_content(const std::vector<bridge::InitScript>& scripts) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  name_shift_tab_for_pages(content.get());
+  mend_key_events_for_pages(content.get());
   list_user_languages_for_pages(content.get());
   paste_primary_selection_for_pages(content.get());
   keep_page_drawing_current(content.get());
@@ -103,6 +104,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   gtk_box_append(GTK_BOX(content), view);
   gtk_window_set_child(window, content);
   attach_menu_bar(window, GTK_BOX(content), view);
+  match_shortcuts_in_every_layout(window);
 
   attach_web_view_policies(web_view, window, plan.label, plan.window_origin, events);
   attach_extra_mouse_buttons(web_view);
