@@ -14,7 +14,7 @@ import shutil
 import subprocess
 import tempfile
 
-from wayland_seat import Seat, combination_for
+from wayland_seat import Seat, combination_for, keymap, xkb_symbols
 from xserver import private_env, stop, wait_until
 
 COMPOSITOR_USER = "zarv-wayland"
@@ -228,6 +228,16 @@ class Display:
     def type(self, text, delay=0.02):
         """Types text into the focused window, key by key."""
         self.key(*map(combination_for, text), delay=delay)
+
+    def set_layout(self, layout, variant="", group=0):
+        """The keyboard's layouts as setxkbmap names them ("us,ru"), with group `group` (0 is the
+        first layout) locked."""
+        self.seat.set_keymap(keymap(xkb_symbols(layout, variant)), group)
+
+    def physical_key(self, *combinations):
+        """Keys pressed by their place on the keyboard, named by the US layout's keys in
+        xdotool's notation, whatever the layout: the virtual keyboard sends key codes."""
+        self.key(*combinations)
 
     def pointer_to(self, window, x, y):
         """Moves the pointer to a point of a window's content."""

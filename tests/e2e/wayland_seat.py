@@ -16,18 +16,23 @@ import time
 SUBPIXELS = 1024
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111, 8: 0x113, 9: 0x114}  # X's numbers -> evdev's codes
 
-# The compositor compiles this, with its includes, into the keymap that the programs receive.
-KEYMAP = b"""xkb_keymap {
-  xkb_keycodes { include "evdev+aliases(qwerty)" };
-  xkb_types { include "complete" };
-  xkb_compat { include "complete" };
-  xkb_symbols { include "pc+us+inet(evdev)" };
-};
-\0"""
 
-# xkb's real modifiers (Shift, Control, Mod1, Mod4), as the keymap above defines them.
+def keymap(symbols="pc+us+inet(evdev)"):
+    """The keymap that the compositor compiles, with its includes, and the programs receive: the
+    layouts of `symbols` as xkb names them ("pc+us+ru:2+inet(evdev)" has Russian as group 2)."""
+    return f"""xkb_keymap {{
+  xkb_keycodes {{ include "evdev+aliases(qwerty)" }};
+  xkb_types {{ include "complete" }};
+  xkb_compat {{ include "complete" }};
+  xkb_symbols {{ include "{symbols}" }};
+}};
+\0""".encode()
+
+
+# xkb's real modifiers (Shift, Control, Mod1, Mod4, and Mod5 for AltGr's third level), as the
+# keymaps above define them.
 MODIFIERS = {"shift": (42, 1 << 0), "ctrl": (29, 1 << 2), "alt": (56, 1 << 3),
-             "super": (125, 1 << 6)}
+             "super": (125, 1 << 6), "altgr": (100, 1 << 7)}
 
 _KEYS = {
     **{c: code for code, row in ((16, "qwertyuiop"), (30, "asdfghjkl"), (44, "zxcvbnm"))
@@ -68,6 +73,21 @@ def key_code(name):
     return code
 
 
+def key_codes(combination):
+    """The evdev codes of a combination in xdotool's notation, modifiers first ("ctrl+c")."""
+    *modifiers, name = combination.split("+")
+    return [MODIFIERS[m.lower()][0] for m in modifiers] + [key_code(name)]
+
+
+def xkb_symbols(layout, variant=""):
+    """xkb's symbols for the layouts and variants that setxkbmap takes ("us,ru" and ",")."""
+    variants = variant.split(",") + [""] * layout.count(",")
+    names = [f"{name}({variants[i]})" if variants[i] else name
+             for i, name in enumerate(layout.split(","))]
+    return "+".join(["pc", names[0], *(f"{name}:{i}" for i, name in enumerate(names[1:], 2)),
+                     "inet(evdev)"])
+
+
 def _string(text):
     data = text.encode() + b"\0"
     return struct.pack("=I", len(data)) + data + b"\0" * (-len(data) % 4)
@@ -97,14 +117,12 @@ class Seat:
         pointers = self._bind("zwlr_virtual_pointer_manager_v1", 1)
         self._keyboard = self._new_id()
         self._send(keyboards, 0, struct.pack("=II", seat, self._keyboard))
-        keymap = os.memfd_create("keymap")
-        os.write(keymap, KEYMAP)
-        self._send(self._keyboard, 0, struct.pack("=II", 1, len(KEYMAP)), fds=[keymap])
-        os.close(keymap)
+        self._held = 0
+        self._group = 0
+        self.set_keymap(keymap())
         self._pointer = self._new_id()
         self._send(pointers, 0, struct.pack("=II", seat, self._pointer))
         self._seat = seat
-        self._held = 0
         self._seat_pointer = None  # this client's own pointer, once it shows a surface
         self.sync()
 
@@ -241,7 +259,18 @@ class Seat:
         self._send(self._keyboard, 1, struct.pack("=III", self._time(), code, int(pressed)))
 
     def _modifiers(self):
-        self._send(self._keyboard, 2, struct.pack("=IIII", self._held, 0, 0, 0))
+        self._send(self._keyboard, 2, struct.pack("=IIII", self._held, 0, 0, self._group))
+
+    def set_keymap(self, data, group=0):
+        """Gives the keyboard another keymap (from `keymap`), with its layout group `group`
+        locked: the programs take it with the keyboard's next key."""
+        fd = os.memfd_create("keymap")
+        os.write(fd, data)
+        self._send(self._keyboard, 0, struct.pack("=II", 1, len(data)), fds=[fd])
+        os.close(fd)
+        self._group = group
+        self._modifiers()
+        self.sync()
 
     def key(self, combination, delay=0.05):
         """Presses and releases one combination in xdotool's notation ("ctrl+shift+q", "F11"): the

@@ -4,6 +4,11 @@ import os
 import subprocess
 import time
 
+from wayland_seat import key_codes
+
+# Beside the program under test: presses keys by their key codes (xtest_keys.cpp).
+XTEST_KEYS = os.path.join(os.path.dirname(os.environ.get("ZARV_TEST_SHELL", "")), "xtest-keys")
+
 
 def wait_until(predicate, timeout=20.0, interval=0.05, message="condition"):
     """Polls until predicate() returns a true value and returns it."""
@@ -161,6 +166,17 @@ class Display:
     def type(self, text, delay=0.02):
         """Types text into the focused window, key by key."""
         self.run("xdotool", "type", "--delay", str(round(delay * 1000)), text)
+
+    def set_layout(self, layout, variant="", group=0):
+        """The keyboard's layouts as setxkbmap names them ("us,ru"), with group `group` (0 is the
+        first layout) locked."""
+        self.run("setxkbmap", "-layout", layout, "-variant", variant)
+        self.run(XTEST_KEYS, "--group", str(group))
+
+    def physical_key(self, *combinations):
+        """Keys pressed by their place on the keyboard, named by the US layout's keys in
+        xdotool's notation, whatever the layout (xdotool presses the key of a character)."""
+        self.run(XTEST_KEYS, *("+".join(map(str, key_codes(c))) for c in combinations))
 
     def pointer_to(self, window, x, y):
         """Moves the pointer to a point of a window's content."""
