@@ -54,6 +54,15 @@ GObjectPtr<WebKitUserContentManager> user_content(const std::vector<bridge::Init
   return content;
 }
 
+// The web view at the origin of a parent of its own: the engine gives the input method the
+// cursor's rectangle offset by the view's place in its parent, where GTK takes it in the view's
+// own coordinates, so the candidates would show that far below the cursor.
+GtkWidget* page_area(GtkWidget* view) {
+  GtkWidget* area = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_append(GTK_BOX(area), view);
+  return area;
+}
+
 void apply_window_settings(GtkWindow* window, const app::WindowConfig& record) {
   gtk_window_set_title(window, record.title.c_str());
   gtk_window_set_resizable(window, record.resizable);
@@ -101,7 +110,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
                               record.min_height ? logical(*record.min_height) : -1);
   gtk_widget_set_visible(view, record.visible);
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_append(GTK_BOX(content), view);
+  gtk_box_append(GTK_BOX(content), page_area(view));
   gtk_window_set_child(window, content);
   attach_menu_bar(window, GTK_BOX(content), view);
   match_shortcuts_in_every_layout(window);
