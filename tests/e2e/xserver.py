@@ -87,8 +87,13 @@ class Display:
         # Without a bus of its own a program gets an address where nothing listens, so that it
         # never finds a bus of the machine's (under $XDG_RUNTIME_DIR, say) and the programs
         # started side by side never activate each other.
-        return private_env(self.env(), home,
-                           bus or "unix:path=" + os.path.join(home, "no-session-bus"))
+        env = private_env(self.env(), home,
+                          bus or "unix:path=" + os.path.join(home, "no-session-bus"))
+        # GTK takes ibus's input method module under X11 wherever it is installed; without its
+        # daemon, which no test but the input method's runs, ibus 1.5.27's module commits a dead
+        # key's character twice. Keys go through GTK's own composing unless a test says otherwise.
+        env["GTK_IM_MODULE"] = "gtk-im-context-simple"
+        return env
 
     def without_session_noise(self, stderr):
         """A program's standard error less what the test session makes the engine print: nothing
