@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     const std::vector<unsigned> codes = codes_of(argv[i]);
     for (unsigned code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
     XSync(display, False);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
-      XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    for (std::size_t i = codes.size(); i-- > 0;) {
+      XTestFakeKeyEvent(display, codes[i], False, CurrentTime);
     }
     XSync(display, False);
   }
