@@ -1,7 +1,6 @@
 #include "platform/gtk/page_key_events.hpp"
 
 #include <string>
-#include <string_view>
 
 #include "platform/gtk/platform_script_text.hpp"
 #include "platform/gtk/user_scripts.hpp"
@@ -9,10 +8,8 @@
 namespace zarv::gtk {
 
 void mend_key_events_for_pages(WebKitUserContentManager* scripts) {
-  for (std::string_view script : {script_text::shift_tab_key, script_text::key_codes}) {
-    const std::string text(script);
-    add_document_start_script(scripts, text.c_str(), Frames::All);
-  }
+  const std::string text(script_text::key_events);
+  add_document_start_script(scripts, text.c_str(), Frames::All);
 }
 
 }  // namespace zarv::gtk
