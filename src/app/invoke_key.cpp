@@ -1,6 +1,9 @@
 #include "app/invoke_key.hpp"
 
 #include <unistd.h>
+#if defined(__APPLE__)
+#include <sys/random.h>  // getentropy
+#endif
 
 #include <cerrno>
 #include <cstring>

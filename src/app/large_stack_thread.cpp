@@ -18,8 +18,13 @@ struct ThreadJob {
 
 void* thread_main(void* arg) {
   auto* job = static_cast<ThreadJob*>(arg);
-  // Thread names are limited to 15 bytes; the name is only a debugging aid.
+  // Thread names are limited to 15 bytes; the name is only a debugging aid. Darwin names only the
+  // calling thread, which this is.
+#if defined(__APPLE__)
+  pthread_setname_np(job->name.substr(0, 15).c_str());
+#else
   pthread_setname_np(pthread_self(), job->name.substr(0, 15).c_str());
+#endif
   try {
     job->body();
     job->completed = true;

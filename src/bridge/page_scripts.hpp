@@ -15,8 +15,12 @@ struct InitScript {
   bool main_frame_only = true;
 };
 
-// The OS name the page scripts are rendered with.
+// The OS name the page scripts are rendered with: on macOS their keys take Command for Ctrl.
+#if defined(__APPLE__)
+inline constexpr std::string_view kOsName = "macos";
+#else
 inline constexpr std::string_view kOsName = "linux";
+#endif
 
 // The invoke transport script with the run's invoke key in it. Rendered once per run, when the
 // shell's options are made; every web view's list carries this same text.

@@ -14,10 +14,14 @@ TEST(ContextThread, RunsTheBodyOnAThreadWithTheRequestedStack) {
   bool other_thread = false;
   pthread_t caller = pthread_self();
   auto done = run_on_thread("ctx-test", kContextStackSize, [&] {
+#if defined(__APPLE__)
+    stack = pthread_get_stacksize_np(pthread_self());
+#else
     pthread_attr_t attributes;
     pthread_getattr_np(pthread_self(), &attributes);
     pthread_attr_getstacksize(&attributes, &stack);
     pthread_attr_destroy(&attributes);
+#endif
     other_thread = !pthread_equal(caller, pthread_self());
   });
   ASSERT_TRUE(done.ok());

@@ -117,7 +117,8 @@ TEST_F(ScriptList, AddsTheZoomHotkeysOnlyWhenEnabled) {
     EXPECT_EQ(list[9].text, "window.request = 1;");
     EXPECT_EQ(count(joined(list), "set_webview_zoom"), zoom ? 1u : 0u);
   }
-  EXPECT_NE(build().back().text.find(R"(const osName = "linux";)"), std::string::npos);
+  EXPECT_NE(build().back().text.find("const osName = \"" + std::string(kOsName) + "\";"),
+            std::string::npos);
 }
 
 TEST_F(ScriptList, CarriesTheInvokeKeyOnceAsAClosureConstantOfTheTransport) {
