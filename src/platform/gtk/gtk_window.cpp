@@ -4,6 +4,7 @@
 
 #include "platform/gtk/extra_mouse_buttons.hpp"
 #include "platform/gtk/layout_shortcuts.hpp"
+#include "platform/gtk/live_regions.hpp"
 #include "platform/gtk/menu_bar.hpp"
 #include "platform/gtk/outside_drops.hpp"
 #include "platform/gtk/page_focus.hpp"
@@ -120,6 +121,7 @@ Result<std::unique_ptr<app::NativeWindow>> GtkNativeWindow::create(
   keep_focus_in_page(web_view);
   set_page_of(window, web_view);
   ask_before_clipboard_reads(web_view);
+  announce_live_regions(web_view);
   if (record.drag_drop_enabled) refuse_outside_drops(web_view);
   if (test_hooks::adjust_web_view) test_hooks::adjust_web_view(web_view);
   native->destroy_handler_ =
