@@ -1,7 +1,8 @@
 // A terminal emulator page: xterm.js in the page, a shell in a pty behind the WebSocket of the
 // server that served it (terminal_server.py). The page's URL fragment carries the run's token
 // ("#token=..."); "renderer=dom" keeps xterm.js's DOM renderer instead of WebGL, "blink=0" keeps
-// the cursor still, and "report" makes the page post what it shows to the server's /report, for
+// the cursor still, "reader" turns on xterm.js's screen reader mode (its rows as an accessible
+// list, new output in a live region), and "report" makes the page post what it shows to the server's /report, for
 // tests ("report=marks": only when it is ready, its first output and its marks are drawn, for
 // benchmarks; "report=keys": those, and for each key the moments it reached the page, its echo
 // arrived and xterm.js drew it, on the benchmarks' clock where the page has one). A mark is the
@@ -27,6 +28,7 @@
     fontFamily: '"DejaVu Sans Mono", "Noto Sans Mono", monospace',
     fontSize: 15,
     cursorBlink: options.get("blink") !== "0",
+    screenReaderMode: options.has("reader"),
     scrollback: 5000,
     theme: {background: "#11151c", foreground: "#c8d3e0", cursor: "#4ce08a",
             selectionBackground: "#3a4a63"},

@@ -1,5 +1,6 @@
 """The page as a screen reader presents it: Debian's Orca, running before the program as on a
-desktop, says the input that takes the focus and the characters typed into it."""
+desktop, says the input that takes the focus and the characters typed into it, and what the page
+adds to its live regions: a terminal's new output."""
 
 import re
 import unittest
@@ -7,7 +8,11 @@ import unittest
 import screen_reader
 from accessibility import AccessibleBus, gtk_minor_version, nodes
 from harness import WAYLAND, ShellTestCase, wait_until
+from terminal_page import BASH, BASH_ENV, TerminalServer
 from test_accessible_page import PAGE_TREE_REASON
+
+ANNOUNCE_REASON = ("GTK {} cannot announce to assistive technologies (GTK 4.14 brought "
+                   "gtk_accessible_announce), and the page is not under the window there")
 
 
 # GTK 4.8 warns each time a reader asks for an object's place on the screen, which it cannot
@@ -55,6 +60,52 @@ class ScreenReaderTest(ShellTestCase):
             after = spoken[spoken.index("Command entry.") + 1:]
             return [utterance for utterance in after if len(utterance) == 1] == ["l", "s"]
         self.orca.wait_to_say(typed, message='Orca to say "l" and "s"')
+        self.assertEqual(shell.stderr, "")
+
+    def skip_before_announcements(self):
+        minor = gtk_minor_version()
+        if minor < 14:
+            self.skipTest(ANNOUNCE_REASON.format(f"4.{minor}"))
+
+    def test_orca_says_what_the_page_adds_to_its_live_regions_and_nothing_else(self):
+        self.skip_before_announcements()
+        shell = self.start_reading("live.html")
+        self.server.report(where=lambda r: r["event"] == "written", timeout=30)
+        said = lambda text: lambda spoken: any(text in utterance for utterance in spoken)
+        for text in ("polite news", "logged news", "urgent news"):
+            self.orca.wait_to_say(said(text), message=f'Orca to say "{text}"')
+        # The text that went in first, where nothing is live, is not heard.
+        self.assertFalse(said("quiet news")(self.orca.spoken()), self.orca.spoken())
+        self.assertEqual(shell.stderr, "")
+
+    def test_orca_says_what_is_typed_into_the_terminal_and_its_output(self):
+        self.skip_before_announcements()
+        terminal = TerminalServer(*BASH, env=BASH_ENV)
+        self.addCleanup(terminal.close)
+        environment = dict(self.bus.program_env(), WEBKIT_A11Y_BUS_ADDRESS=None)
+        shell = self.start(frontend=terminal.url + "&report&reader", environment=environment)
+        terminal.next("page:connected")
+        terminal.screen(lambda lines: lines[0].startswith("$"), message="the prompt")
+        # The terminal's input has the focus, and the prompt has been said: the page's live
+        # region has the terminal's first output.
+        self.orca.wait_to_say(lambda spoken: "Terminal input entry." in spoken and
+                              any(u.startswith("$") for u in spoken), message="Orca to say the "
+                              "terminal's input and its prompt")
+        # At a steady pace: Orca says a character as the input reports it inserted, and passes
+        # over those that come while it is saying one.
+        typed = "echo hello-reader"
+        self.display.type(typed, delay=0.3)
+        self.display.key("Return")
+
+        def letters_said(spoken):
+            # The characters said, in the order typed; Orca may pass over one now and then.
+            said = iter(typed)
+            letters = [u for u in spoken if len(u) == 1]
+            return len(letters) >= len(typed) - 3 and all(c in said for c in letters)
+        self.orca.wait_to_say(letters_said, message="Orca to say the characters typed")
+        # The command's output, which the terminal adds to its live region.
+        self.orca.wait_to_say(lambda spoken: any(u.startswith("hello-reader") for u in spoken),
+                              message='Orca to say the output "hello-reader"')
         self.assertEqual(shell.stderr, "")
 
     def test_orca_says_the_menu_and_the_items_the_user_moves_to(self):
