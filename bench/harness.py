@@ -240,28 +240,43 @@ class Program:
         self._stderr.close()
 
 
-def send_keys(keys_program, display, window, count, seed, who, listening=lambda port: None):
-    """Has the benchmarks' keyboard (zarv-bench-keys) type `count` letters into the window;
-    `listening(port)` runs once it listens for the page's reports, before it types. Returns, per
-    key, (letter, sent ns, its frame's damage ns), and the reports by body with their arrival ns.
-    A key the X server did not deliver once, or a report that came twice, fails the run."""
-    sender = subprocess.Popen([keys_program, window, str(count), str(seed)], env=display.env(),
-                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True)
+def _pixels(pixels):
+    return "+".join(f"{x},{y},{colour:06x}" for x, y, colour in pixels)
+
+
+def _probe(argv, display, who, timeout, listening=None):
+    """Runs the benchmarks' keyboard (zarv-bench-keys) and returns its output lines; with
+    `listening`, that runs once it listens for the page's reports, before it starts."""
+    probe = subprocess.Popen(argv, env=display.env(), stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
-        listening(int(sender.stdout.readline().split()[1]))
-        sender.stdin.write("go\n")
-        sender.stdin.flush()
-        output, errors = sender.communicate(timeout=30 + count * 6)
+        if listening:
+            listening(int(probe.stdout.readline().split()[1]))
+            probe.stdin.write("go\n")
+            probe.stdin.flush()
+        output, errors = probe.communicate(timeout=timeout)
     finally:
-        if sender.poll() is None:
-            sender.kill()
-            sender.wait()
-    if sender.returncode:
+        if probe.poll() is None:
+            probe.kill()
+            probe.wait()
+    if probe.returncode:
         raise RuntimeError(f"{who}: the key sender failed: {errors.strip()}")
+    return [line.split() for line in output.splitlines()]
+
+
+def send_keys(keys_program, display, window, count, seed, who, listening=lambda port: None,
+              shows=None):
+    """Has the benchmarks' keyboard (zarv-bench-keys) type `count` letters into the window;
+    `listening(port)` runs once it listens for the page's reports, before it types. With `shows`,
+    pixels for each key (x, y, colour 0xRRGGBB: points of the window and their colours), a key's
+    frame is the first damage after which the window shows its pixels. Returns, per key, (letter,
+    sent ns, its frame's damage ns or -1), and the reports by body with their arrival ns. A key
+    the X server did not deliver once, or a report that came twice, fails the run."""
+    argv = [keys_program, window, str(count), str(seed)]
+    if shows:
+        argv += ["--shows", *map(_pixels, shows)]
     sent, reports, delivered = [], {}, ""
-    for line in output.splitlines():
-        fields = line.split()
+    for fields in _probe(argv, display, who, 30 + count * 6, listening):
         if fields[0] == "key":
             sent.append((fields[2], int(fields[3]), int(fields[4])))
         elif fields[0] == "report":
@@ -274,6 +289,17 @@ def send_keys(keys_program, display, window, count, seed, who, listening=lambda 
     if delivered != letters:
         raise RuntimeError(f"{who}: the X server delivered {delivered!r} for the keys {letters!r}")
     return sent, reports
+
+
+def resize_window(keys_program, display, window, sizes, who):
+    """Has the benchmarks' keyboard resize the window to each (width, height, pixels) of `sizes` in
+    turn; returns, per size, (sent ns, the first damage after which the window shows the pixels,
+    or -1)."""
+    argv = [keys_program, window, "--resize",
+            *(f"{width}x{height}:{_pixels(pixels)}" for width, height, pixels in sizes)]
+    return [(int(fields[2]), int(fields[3]))
+            for fields in _probe(argv, display, who, 30 + len(sizes) * 6)
+            if fields[0] == "resize"]
 
 
 def window_size(display, window):

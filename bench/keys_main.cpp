@@ -4,7 +4,8 @@
 //   - the window's first damage after each key: the frame that shows it reached the server, and
 //   - the arrival of each report the page sends to its HTTP endpoint on 127.0.0.1.
 //
-//   zarv-bench-keys WINDOW_ID KEYS SEED
+//   zarv-bench-keys WINDOW_ID KEYS SEED [--shows PIXELS...]
+//   zarv-bench-keys WINDOW_ID --resize WIDTHxHEIGHT:PIXELS...
 //   zarv-bench-keys WINDOW_ID --frames SECONDS
 //
 // It prints "port <n>" once listening and waits for a line "go" on standard input. Then it raises
@@ -14,11 +15,22 @@
 //   key <index> <letter> <sent ns> <frame ns, or -1 when none came>
 //   report <the report's body> <arrival ns>
 //   delivered <the letters of the key presses the server delivered to the window>
-// and "done". It fails when a key is down before its first key or after its last. With --frames
-// it types nothing: it raises and focuses the window, waits until it is quiet, prints "counting"
-// and then "frames <n>", the number of times the window was drawn in the next SECONDS.
+// and "done". It fails when a key is down before its first key or after its last.
+//
+// With --shows a key's frame is the first damage after the key after which the window shows the
+// key's PIXELS (one for each key: X,Y,RRGGBB, points of the window and their colours, joined by
+// "+"), read with XGetImage as each damage arrives. That frame may come after the next key is
+// typed (a page drawn an update late shows a key's echo only with the next key's frame): the next
+// key goes once a key is released, and every key still waiting for its frame is watched. With
+// --resize it types nothing: it resizes the window to each size in turn, after a quiet spell, and
+// prints "resize <index> <sent ns> <frame ns, or -1>", the frame being the first damage after
+// which the window shows that size's PIXELS. With --frames it types nothing: it raises and
+// focuses the window, waits until it is quiet, prints "counting" and then "frames <n>", the
+// number of times the window was drawn in the next SECONDS.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -29,6 +41,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +49,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,6 +65,8 @@ constexpr Ns kPause = 30 * kMs;
 // auto-repeat delay, even when its frame is late.
 constexpr Ns kReleaseBy = 250 * kMs;
 constexpr Ns kFrameTimeout = 5000 * kMs;
+// How far each channel of a pixel may be from the awaited colour.
+constexpr int kTolerance = 6;
 
 Ns now_ns() {
   timespec now{};
@@ -61,6 +77,35 @@ Ns now_ns() {
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "zarv-bench-keys: %s\n", what);
   std::exit(1);
+}
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  // A point outside the window, as it is while a resize has yet to take effect, shows nothing.
+  if (error->request_code == X_GetImage && error->error_code == BadMatch) return 0;
+  char text[256];
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  fail(text);
+}
+
+// A point of the window and the colour awaited there.
+struct Pixel {
+  int x = 0;
+  int y = 0;
+  unsigned long colour = 0;
+};
+
+// "X,Y,RRGGBB+X,Y,RRGGBB..."
+std::vector<Pixel> pixels_of(const char* text) {
+  std::vector<Pixel> pixels;
+  for (int used = 0;; ++text) {
+    Pixel pixel;
+    if (std::sscanf(text, "%d,%d,%lx%n", &pixel.x, &pixel.y, &pixel.colour, &used) != 3) {
+      fail("pixels are X,Y,RRGGBB joined by +");
+    }
+    pixels.push_back(pixel);
+    text += used;
+    if (*text != '+') return pixels;
+  }
 }
 
 // A minimal HTTP/1.1 endpoint: every request is stamped when its first bytes arrive and answered
@@ -165,6 +210,7 @@ class Endpoint {
 class Keyboard {
  public:
   Keyboard(Window window, Endpoint& endpoint) : window_(window), endpoint_(endpoint) {
+    XSetErrorHandler(on_x_error);
     display_ = XOpenDisplay(nullptr);
     if (!display_) fail("cannot open the display");
     int event, error, major, minor;
@@ -197,31 +243,59 @@ class Keyboard {
     }
   }
 
-  // Presses and releases the key of `letter`; the press's stamp and its frame's (or -1).
-  std::pair<Ns, Ns> type(char letter) {
+  // Presses the key of `letter` and releases it after its frame, kReleaseBy after the press at the
+  // latest; the frame may come later.
+  void type(char letter, std::vector<Pixel> shows) {
     char name[2] = {letter, 0};
     KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
-    frame_ = -1;
-    Ns sent = now_ns();
+    std::size_t key = await_frame(std::move(shows));
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XFlush(display_);
-    waiting_ = true;
-    bool released = false;
-    while (frame_ < 0 && now_ns() - sent < kFrameTimeout) {
-      Ns release_at = sent + kReleaseBy;
-      pump(released ? sent + kFrameTimeout : release_at);
-      if (!released && (frame_ >= 0 || now_ns() >= release_at)) {
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        XFlush(display_);
-        released = true;
+    pump(awaited_[key].sent + kReleaseBy, key);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XFlush(display_);
+  }
+
+  // Resizes the window and waits for its frame, kFrameTimeout at most.
+  void resize(unsigned width, unsigned height, std::vector<Pixel> shows) {
+    std::size_t request = await_frame(std::move(shows));
+    XResizeWindow(display_, window_, width, height);
+    XFlush(display_);
+    pump(awaited_[request].sent + kFrameTimeout, request);
+  }
+
+  // Waits for the frames still awaited, until kFrameTimeout after the last request.
+  void finish() {
+    Ns deadline = awaited_.empty() ? 0 : awaited_.back().sent + kFrameTimeout;
+    for (std::size_t i = 0; i < awaited_.size(); ++i) pump(deadline, i);
+  }
+
+  // What each key or resize waited for, in order.
+  struct Awaited {
+    Ns sent;
+    std::vector<Pixel> shows;  // none: any damage
+    Ns frame = -1;
+  };
+  const std::vector<Awaited>& awaited() const { return awaited_; }
+
+  // Whether the window shows the pixels now.
+  bool shows(const std::vector<Pixel>& pixels) {
+    return std::all_of(pixels.begin(), pixels.end(), [this](const Pixel& pixel) {
+      XImage* image = XGetImage(display_, window_, pixel.x, pixel.y, 1, 1, AllPlanes, ZPixmap);
+      if (!image) return false;
+      unsigned long value = XGetPixel(image, 0, 0);
+      bool near = true;
+      int shift = 16;
+      for (unsigned long mask : {image->red_mask, image->green_mask, image->blue_mask}) {
+        // The visuals here have 8 bits a channel.
+        long channel = static_cast<long>((value & mask) >> std::countr_zero(mask));
+        long wanted = static_cast<long>((pixel.colour >> shift) & 0xff);
+        near = near && std::abs(channel - wanted) <= kTolerance;
+        shift -= 8;
       }
-    }
-    if (!released) {
-      XTestFakeKeyEvent(display_, code, False, CurrentTime);
-      XFlush(display_);
-    }
-    waiting_ = false;
-    return {sent, frame_};
+      XDestroyImage(image);
+      return near;
+    });
   }
 
   // Whether a key is down, once the server has handled every request sent. Without that wait a
@@ -239,8 +313,8 @@ class Keyboard {
   // The letters of the key presses the server delivered to the window, repeats marked "*".
   const std::string& delivered() const { return delivered_; }
 
-  // Handles X events and reports until `deadline`, or until a frame came while one is awaited.
-  void pump(Ns deadline) {
+  // Handles X events and reports until `deadline`, or until the frame of awaited_[until] came.
+  void pump(Ns deadline, std::size_t until = kNone) {
     for (;;) {
       while (XPending(display_)) {
         XEvent event;
@@ -250,7 +324,13 @@ class Keyboard {
           XDamageSubtract(display_, damage_, None, None);
           last_damage_ = at;
           ++frames_;
-          if (waiting_ && frame_ < 0) frame_ = at;
+          // Every request still waiting for its frame is looked at; the read follows the damage
+          // by a round trip.
+          for (std::size_t i = open_; i < awaited_.size(); ++i) {
+            Awaited& awaited = awaited_[i];
+            if (awaited.frame < 0 && shows(awaited.shows)) awaited.frame = at;
+          }
+          while (open_ < awaited_.size() && awaited_[open_].frame >= 0) ++open_;
         } else if (event.type == GenericEvent && event.xcookie.extension == xi_opcode_ &&
                    XGetEventData(display_, &event.xcookie)) {
           auto* key = static_cast<XIDeviceEvent*>(event.xcookie.data);
@@ -261,7 +341,7 @@ class Keyboard {
           XFreeEventData(display_, &event.xcookie);
         }
       }
-      if (waiting_ && frame_ >= 0) return;
+      if (until != kNone && awaited_[until].frame >= 0) return;
       Ns left = deadline - now_ns();
       if (left <= 0) return;
       std::vector<pollfd> fds{{ConnectionNumber(display_), POLLIN, 0}};
@@ -272,28 +352,42 @@ class Keyboard {
   }
 
  private:
+  static constexpr std::size_t kNone = -1;
+
+  // Stamps a request whose frame is awaited, just before it goes; its index.
+  std::size_t await_frame(std::vector<Pixel> shows) {
+    awaited_.push_back({now_ns(), std::move(shows)});
+    return awaited_.size() - 1;
+  }
+
   Display* display_ = nullptr;
   Window window_;
   Endpoint& endpoint_;
+  std::vector<Awaited> awaited_;
+  std::size_t open_ = 0;  // the first of awaited_ whose frame has not come
   int damage_event_ = 0;
   int xi_opcode_ = 0;
   Damage damage_ = 0;
   Ns last_damage_ = 0;
-  Ns frame_ = -1;
-  bool waiting_ = false;
   int frames_ = 0;
   std::string delivered_;
 };
 
 }  // namespace
 
+int usage() {
+  std::fputs(
+      "usage: zarv-bench-keys WINDOW_ID KEYS SEED [--shows PIXELS...]\n"
+      "       zarv-bench-keys WINDOW_ID --resize WIDTHxHEIGHT:PIXELS...\n"
+      "       zarv-bench-keys WINDOW_ID --frames SECONDS\n",
+      stderr);
+  return 2;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: zarv-bench-keys WINDOW_ID KEYS SEED | WINDOW_ID --frames SECONDS\n", stderr);
-    return 2;
-  }
+  if (argc < 4) return usage();
   Window window = std::strtoul(argv[1], nullptr, 0);
-  std::mt19937 random(static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)));
+  std::mt19937 random;
   if (std::strcmp(argv[2], "--frames") == 0) {
     Endpoint unused;
     Keyboard keyboard(window, unused);
@@ -305,7 +399,32 @@ int main(int argc, char** argv) {
     std::printf("frames %d\n", keyboard.frames() - before);
     return 0;
   }
+  if (std::strcmp(argv[2], "--resize") == 0) {
+    Endpoint unused;
+    Keyboard keyboard(window, unused);
+    for (int i = 3; i < argc; ++i) {
+      unsigned width, height;
+      int used = 0;
+      if (std::sscanf(argv[i], "%ux%u:%n", &width, &height, &used) != 2 || !used) return usage();
+      keyboard.settle(random);
+      keyboard.resize(width, height, pixels_of(argv[i] + used));
+    }
+    keyboard.finish();
+    for (std::size_t i = 0; i < keyboard.awaited().size(); ++i) {
+      const auto& resized = keyboard.awaited()[i];
+      std::printf("resize %zu %lld %lld\n", i, resized.sent, resized.frame);
+    }
+    std::puts("done");
+    return 0;
+  }
   int keys = std::atoi(argv[2]);
+  random.seed(static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)));
+  std::vector<std::vector<Pixel>> shows;
+  if (argc > 4) {
+    if (std::strcmp(argv[4], "--shows") != 0) return usage();
+    for (int i = 5; i < argc; ++i) shows.push_back(pixels_of(argv[i]));
+    if (shows.size() != static_cast<std::size_t>(keys)) fail("--shows takes pixels for each key");
+  }
 
   Endpoint endpoint;
   std::printf("port %d\n", endpoint.port());
@@ -314,20 +433,20 @@ int main(int argc, char** argv) {
   if (!std::fgets(line, sizeof line, stdin) || std::strncmp(line, "go", 2) != 0) return 1;
 
   Keyboard keyboard(window, endpoint);
-  std::vector<std::pair<Ns, Ns>> typed;
   for (int i = 0; i < keys; ++i) {
     keyboard.settle(random);
-    typed.push_back(keyboard.type(static_cast<char>('a' + i % 26)));
+    keyboard.type(static_cast<char>('a' + i % 26), shows.empty() ? std::vector<Pixel>() : shows[i]);
   }
+  keyboard.finish();
   // Each key brings two reports (its keydown and its frame).
   Ns deadline = now_ns() + 3000 * kMs;
-  while (endpoint.reports().size() < 2 * typed.size() && now_ns() < deadline) {
+  while (endpoint.reports().size() < 2 * keyboard.awaited().size() && now_ns() < deadline) {
     keyboard.pump(std::min(deadline, now_ns() + 50 * kMs));
   }
 
-  for (std::size_t i = 0; i < typed.size(); ++i) {
-    std::printf("key %zu %c %lld %lld\n", i, static_cast<char>('a' + i % 26), typed[i].first,
-                typed[i].second);
+  for (std::size_t i = 0; i < keyboard.awaited().size(); ++i) {
+    const auto& key = keyboard.awaited()[i];
+    std::printf("key %zu %c %lld %lld\n", i, static_cast<char>('a' + i % 26), key.sent, key.frame);
   }
   for (const auto& [body, arrival] : endpoint.reports()) {
     std::printf("report %s %lld\n", body.c_str(), arrival);

@@ -4,7 +4,8 @@
 // "load-finished <nanoseconds>". A line "quit" on standard input ends the program; with
 // --exit-at-load it ends itself once the page has loaded. --extensions DIR loads the web-process
 // extensions of DIR instead of the shell's own directory (the benchmarks' holds the shell's
-// extension too).
+// extension too). --gl-compositing has the engine composite the page with GL where the shell
+// would have it draw without (the hardware acceleration policy "always").
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 int usage() {
   std::fputs(
       "usage: zarv-terminal-bench --frontend URL [--url APP_PATH] [--exit-at-load] "
-      "[--extensions DIR]\n",
+      "[--extensions DIR] [--gl-compositing]\n",
       stderr);
   return 2;
 }
@@ -55,6 +56,11 @@ int main(int argc, char** argv) {
       extensions = next();
     } else if (arg == "--exit-at-load") {
       exit_at_load = true;
+    } else if (arg == "--gl-compositing") {
+      zarv::gtk::test_hooks::adjust_web_view_settings = [](WebKitSettings* settings) {
+        webkit_settings_set_hardware_acceleration_policy(
+            settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+      };
     } else {
       return usage();
     }

@@ -4,28 +4,32 @@ virtual keyboard (tests/e2e/wayland_seat.py, on that seat's own connection, so t
 keep the one keyboard they bound) and stamps on CLOCK_MONOTONIC
 
   - each key, just before its press goes to the compositor, and
-  - the first frame the compositor presents after the key with damage in the window's rectangle:
-    the frame that shows the key's echo on the output.
+  - the first frame the compositor presents after the key with damage in the window's rectangle,
+    or, given pixels for each key (points of the window and their colours), the first after which
+    the output shows them: the frame that shows the key's echo on the output.
+
+It also resizes a window through sway's IPC and stamps the request and the first frame after
+which the output shows that size's pixels.
 
 The frames come from wlr-screencopy: one capture of the output is always outstanding with
 copy_with_damage, which the compositor fills at its next output commit that brings damage; it
 then sends the damage since this client's last copy and `ready`, with the commit's time. wlroots
 takes that time with clock_gettime(CLOCK_MONOTONIC) in wlr_output_commit (0.15) or
 wlr_output_commit_state (0.18); here every frame's time must come before its `ready` reached us,
-and a key's frame after the key. The pixels are never read: the buffer is only where the
-compositor copies them.
+and a key's frame after the key. The copy lands in a shared memory buffer, read at each `ready`.
 
 Keys go as keys_main.cpp types them: a to z in turn, each after the window has had no damage for
 30 ms and then a random pause of up to 30 ms (so keys fall at every phase of the frame clock),
-released after its frame, 250 ms after its press at the latest. A page can draw other frames
-than the key's (the terminal page redraws 5 by 20 pixels at its cursor two frames after an echo,
-and now and then just after a key), so a caller that knows when the key's effect can begin, the
-letter's arrival at the pty say, gives that time, and the frames before it are not the key's.
+released after its frame, 250 ms after its press at the latest; as there, a key's frame may come
+after the next key's, and counts for it then.
 """
 
+import json
+import mmap
 import os
 import random
 import select
+import socket
 import struct
 import time
 
@@ -40,8 +44,14 @@ PAUSE = 30 * MS
 RELEASE_BY = 250 * MS
 FRAME_TIMEOUT = 5000 * MS
 
+# How far each channel of a pixel may be from the awaited colour.
+TOLERANCE = 6
+
 # zwlr_screencopy_frame_v1's events.
 BUFFER, FLAGS, READY, FAILED, DAMAGE = range(5)
+Y_INVERT = 1
+# wl_shm's formats whose pixels are B, G, R and alpha or nothing, byte by byte.
+ARGB8888, XRGB8888 = 0, 1
 
 
 def _ignore(opcode, body):
@@ -56,8 +66,8 @@ def _intersects(a, b):
 
 class Frames:
     """The frames the compositor presents on its one output, as (time ns, damage rectangles),
-    handed to `presented` as they come. Speaks on the seat's connection with the seat's own wire
-    helpers; `wait` reads its events."""
+    handed to `presented` as they come, with `colour` to read the frame's pixels. Speaks on the
+    seat's connection with the seat's own wire helpers; `wait` reads its events."""
 
     def __init__(self, seat, presented):
         self._seat = seat
@@ -67,7 +77,9 @@ class Frames:
         self._manager = seat._bind("zwlr_screencopy_manager_v1", 2)
         seat._handlers[self._output] = seat._handlers[self._shm] = _ignore
         self._shape = None  # the output's buffer: format, width, height, stride
-        self._pool = self._buffer = None
+        self._pool = self._buffer = self._pixels = None
+        self._copied = False
+        self._inverted = False
         self._frame = None
         self._damage = []
         self._closed = False
@@ -75,7 +87,9 @@ class Frames:
 
     def _capture(self):
         """Asks for the next frame; once the buffer's shape is known the copy goes with it, so
-        that no commit falls between one frame's `ready` and the next frame's request."""
+        that no commit falls between one frame's `ready` and the next frame's request. The
+        compositor copies that frame at its next commit, a refresh later, long after the last
+        frame's pixels were read."""
         self._frame = self._seat._new_id()
         self._damage = []
         self._seat._handlers[self._frame] = self._on_frame
@@ -85,8 +99,11 @@ class Frames:
 
     def _make_buffer(self, shape):
         format_, width, height, stride = shape
+        if format_ not in (ARGB8888, XRGB8888):
+            raise RuntimeError(f"the output's frames come in the wl_shm format {format_:#x}")
         pixels = os.memfd_create("screencopy")
         os.ftruncate(pixels, stride * height)
+        self._pixels = mmap.mmap(pixels, stride * height, prot=mmap.PROT_READ)
         self._pool, self._buffer = self._seat._new_id(), self._seat._new_id()
         self._seat._send(self._shm, 0, struct.pack("=II", self._pool, stride * height),
                          fds=[pixels])  # create_pool
@@ -106,6 +123,8 @@ class Frames:
                 self._seat._send(self._frame, 2, struct.pack("=I", self._buffer))
             elif shape != self._shape:
                 raise RuntimeError(f"the output's frames changed shape: {self._shape} to {shape}")
+        elif opcode == FLAGS:
+            self._inverted = bool(struct.unpack_from("=I", body)[0] & Y_INVERT)
         elif opcode == DAMAGE:
             self._damage.append(struct.unpack_from("=IIII", body))
         elif opcode == FAILED:
@@ -118,10 +137,23 @@ class Frames:
                 raise RuntimeError(f"the compositor's frame is stamped {(at - arrived) / 1e6:.3f} "
                                    "ms after its arrival here: not on CLOCK_MONOTONIC")
             damage = self._damage
+            self._copied = True
             self._seat._send(self._frame, 1, b"")  # destroy
             del self._seat._handlers[self._frame]
             self._capture()
             self._presented(at, damage)
+
+    def colour(self, x, y):
+        """The last frame's colour at (x, y) of the output, as 0xRRGGBB (None before the first
+        frame)."""
+        if not self._copied:
+            return None
+        _, width, height, stride = self._shape
+        if not (0 <= x < width and 0 <= y < height):
+            return None
+        offset = (height - 1 - y if self._inverted else y) * stride + 4 * x
+        blue, green, red = self._pixels[offset:offset + 3]
+        return red << 16 | green << 8 | blue
 
     def wait(self, seconds):
         """Handles what the compositor sent within `seconds`."""
@@ -136,6 +168,7 @@ class Frames:
         if self._buffer is not None:
             seat._send(self._buffer, 0, b"")  # destroy
             seat._send(self._pool, 1, b"")  # destroy
+            self._pixels.close()
         seat._send(self._manager, 2, b"")  # destroy
         seat._send(self._output, 0, b"")  # release
         seat.sync()
@@ -143,28 +176,41 @@ class Frames:
             seat._handlers.pop(target, None)
 
 
+def _near(colour, wanted):
+    return colour is not None and all(
+        abs((colour >> shift & 0xFF) - (wanted >> shift & 0xFF)) <= TOLERANCE
+        for shift in (0, 8, 16))
+
+
 class Keyboard:
     """Types into a window whose content is at `rect` (x, y, width, height) of the output, and
-    watches the frames that damage it."""
+    watches the frames that damage it. A key or resize's frame is the first one presented after it
+    (with pixels, the first after which the output shows them), even when it comes after a later
+    one's: a page drawn an update late shows a key's echo only with the next key's frame."""
 
     def __init__(self, seat, rect):
         self._seat = seat
         self._rect = rect
         self._last_damage = time.monotonic_ns()
-        self._sent = None  # the key awaiting its frame
-        self._since_key = []  # the window's frames presented since that key
+        self._awaited = []  # per key or resize: [sent ns, pixels of the output, frame ns or -1]
         self._frames = Frames(seat, self._presented)
 
     def _presented(self, at, damage):
         if not any(_intersects(area, self._rect) for area in damage):
             return
         self._last_damage = max(self._last_damage, at)
-        if self._sent is not None and at >= self._sent:
-            self._since_key.append(at)
+        for awaited in self._awaited:
+            sent, pixels, frame = awaited
+            if frame < 0 and at >= sent and all(_near(self._frames.colour(x, y), colour)
+                                                for x, y, colour in pixels):
+                awaited[2] = at
 
-    def pump(self, deadline):
-        """Handles the compositor's events until `deadline` (ns)."""
+    def pump(self, deadline, until=None):
+        """Handles the compositor's events until `deadline` (ns), or until the frame of the
+        awaited request `until` came."""
         while (left := deadline - time.monotonic_ns()) > 0:
+            if until is not None and until[2] >= 0:
+                return
             self._frames.wait(left / 1e9)
 
     def settle(self, rng):
@@ -178,55 +224,98 @@ class Keyboard:
             if self._last_damage == damaged:
                 return
 
-    def type(self, letter, not_before=lambda: 0):
-        """Presses and releases the key of `letter`: the press's stamp and its frame's (or -1),
-        the first frame after the press and after `not_before()`, which is None until known."""
+    def _await(self, pixels):
+        """Stamps a request whose frame is awaited, just before it goes."""
+        left, top = self._rect[:2]
+        awaited = [time.monotonic_ns(), [(left + x, top + y, colour) for x, y, colour in pixels],
+                   -1]
+        self._awaited.append(awaited)
+        return awaited
+
+    def type(self, letter, pixels=()):
+        """Presses the key of `letter` and releases it after its frame, RELEASE_BY after the
+        press at the latest; the frame may come later."""
         code = key_code(letter)
-        self._since_key = []
-        sent = time.monotonic_ns()
+        awaited = self._await(pixels)
         self._seat._key(code, True)
-        self._sent = sent
-        frame, floor, released = -1, None, False
-        while (now := time.monotonic_ns()) - sent < FRAME_TIMEOUT:
-            if floor is None:
-                floor = not_before()
-            if floor is not None:
-                frame = next((at for at in self._since_key if at >= floor), -1)
-            if not released and (frame >= 0 or now >= sent + RELEASE_BY):
-                self._seat._key(code, False)
-                released = True
-            if frame >= 0:
-                break
-            # One read at a time, so that each frame is looked at as it comes; while `not_before`
-            # is unknown, it is asked again every millisecond.
-            deadline = sent + (FRAME_TIMEOUT if released else RELEASE_BY)
-            if floor is None:
-                deadline = min(deadline, now + MS)
-            self._frames.wait((deadline - now) / 1e9)
-        if not released:
-            self._seat._key(code, False)
-        self._sent = None
-        return sent, frame
+        self.pump(awaited[0] + RELEASE_BY, awaited)
+        self._seat._key(code, False)
+
+    def resize(self, swaysock, command, pixels):
+        """Has the compositor run `command` (a resize) through its IPC socket and waits for its
+        frame, FRAME_TIMEOUT at most."""
+        awaited = self._await(pixels)
+        _sway_command(swaysock, command)
+        self.pump(awaited[0] + FRAME_TIMEOUT, awaited)
+
+    def finish(self):
+        """Waits for the frames still awaited, until FRAME_TIMEOUT after the last request; the
+        (sent ns, frame ns or -1) of each."""
+        if self._awaited:
+            deadline = self._awaited[-1][0] + FRAME_TIMEOUT
+            for awaited in self._awaited:
+                self.pump(deadline, awaited)
+        return [(sent, frame) for sent, _, frame in self._awaited]
 
     def close(self):
         self._frames.close()
 
 
-def send_keys(display, window, count, seed, not_before=None):
+def _sway_command(path, command):
+    """Runs a command in sway through its IPC socket (RUN_COMMAND), without the start-up of a
+    swaymsg."""
+    payload = command.encode()
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as ipc:
+        ipc.connect(path)
+        ipc.sendall(b"i3-ipc" + struct.pack("=II", len(payload), 0) + payload)
+        reply = b""
+        while len(reply) < 14 or len(reply) < 14 + struct.unpack_from("=I", reply, 6)[0]:
+            chunk = ipc.recv(4096)
+            if not chunk:
+                break
+            reply += chunk
+    results = json.loads(reply[14:] or b"[]")
+    if not results or not all(result.get("success") for result in results):
+        raise RuntimeError(f"sway refused {command!r}: {results}")
+
+
+def send_keys(display, window, count, seed, shows=None):
     """Types `count` letters into a window of the headless sway `display` (its focus given first)
     and returns, per key, (letter, sent ns, its frame's presentation ns, or -1 when none came).
-    With `not_before(index)`, a key's frame is the first one presented after the key and after the
-    time that gives (None until it is known, asked again until it is)."""
+    With `shows`, pixels for each key (x, y, colour 0xRRGGBB: points of the window and their
+    colours), a key's frame is the first after which the output shows its pixels."""
     display.activate(window)
     keyboard = Keyboard(display.seat, display.geometry(window))
     rng = random.Random(seed)
-    typed = []
     try:
-        for index in range(count):
-            letter = chr(ord("a") + index % 26)
+        letters = [chr(ord("a") + index % 26) for index in range(count)]
+        for index, letter in enumerate(letters):
             keyboard.settle(rng)
-            floor = (lambda: 0) if not_before is None else (lambda: not_before(index))
-            typed.append((letter, *keyboard.type(letter, floor)))
+            keyboard.type(letter, shows[index] if shows else ())
+        frames = keyboard.finish()
     finally:
         keyboard.close()
-    return typed
+    return [(letter, sent, frame) for letter, (sent, frame) in zip(letters, frames)]
+
+
+def resize(display, window, sizes):
+    """Resizes a window of the headless sway `display` to each (width, height, pixels of the
+    window) of `sizes` in turn, its top left corner kept; returns, per size, (sent ns, the
+    presentation ns of the first frame after which the output shows the pixels, or -1)."""
+    display.activate(window)
+    x, y, _, _ = display.geometry(window)
+    # Where the largest of the sizes fits on the output; damage anywhere in it counts for the quiet
+    # spells.
+    largest = (max(size[0] for size in sizes), max(size[1] for size in sizes))
+    x, y = min(x, display.size[0] - largest[0]), min(y, display.size[1] - largest[1])
+    _sway_command(display.swaysock, f"[con_id={window}] move position {x} px {y} px")
+    keyboard = Keyboard(display.seat, (x, y, *largest))
+    rng = random.Random(0)
+    try:
+        for width, height, pixels in sizes:
+            keyboard.settle(rng)
+            keyboard.resize(display.swaysock, f"[con_id={window}] resize set width {width} px "
+                            f"height {height} px, move position {x} px {y} px", pixels)
+        return keyboard.finish()
+    finally:
+        keyboard.close()
