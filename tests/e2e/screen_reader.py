@@ -101,6 +101,20 @@ class ScreenReader:
         except AssertionError as error:
             raise AssertionError(f"{error}; Orca said {self.spoken()}") from None
 
+    def type_and_hear(self, display, text):
+        """Types text into the focused window one character at a time, each once Orca has said
+        the one before. Orca says a character that the focused object reports inserted only
+        while its key is the last one pressed, and on a loaded machine those reports come later
+        than the keys that Orca sees, so at a steady pace it would pass over some. A space alone,
+        which ends a word, Orca does not say."""
+        start = len(self.spoken())
+        for count in range(1, len(text) + 1):
+            display.type(text[count - 1])
+            expected = [c for c in text[:count] if c != " "]
+            self.wait_to_say(
+                lambda spoken: [u for u in spoken[start:] if len(u) == 1 and u != " "] == expected,
+                message=f"Orca to say {text[:count]!r}, character by character")
+
     def close(self):
         stop(self.process, timeout=10)
         self.output.close()

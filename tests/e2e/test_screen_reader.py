@@ -54,12 +54,7 @@ class ScreenReaderTest(ShellTestCase):
                               message='Orca to say "Command entry."')
 
         # Orca speaks the input only while its window is active, so the keys go there.
-        self.display.type("ls")
-
-        def typed(spoken):
-            after = spoken[spoken.index("Command entry.") + 1:]
-            return [utterance for utterance in after if len(utterance) == 1] == ["l", "s"]
-        self.orca.wait_to_say(typed, message='Orca to say "l" and "s"')
+        self.orca.type_and_hear(self.display, "ls")
         self.assertEqual(shell.stderr, "")
 
     def skip_before_announcements(self):
@@ -91,18 +86,8 @@ class ScreenReaderTest(ShellTestCase):
         self.orca.wait_to_say(lambda spoken: "Terminal input entry." in spoken and
                               any(u.startswith("$") for u in spoken), message="Orca to say the "
                               "terminal's input and its prompt")
-        # At a steady pace: Orca says a character as the input reports it inserted, and passes
-        # over those that come while it is saying one.
-        typed = "echo hello-reader"
-        self.display.type(typed, delay=0.3)
+        self.orca.type_and_hear(self.display, "echo hello-reader")
         self.display.key("Return")
-
-        def letters_said(spoken):
-            # The characters said, in the order typed; Orca may pass over one now and then.
-            said = iter(typed)
-            letters = [u for u in spoken if len(u) == 1]
-            return len(letters) >= len(typed) - 3 and all(c in said for c in letters)
-        self.orca.wait_to_say(letters_said, message="Orca to say the characters typed")
         # The command's output, which the terminal adds to its live region.
         self.orca.wait_to_say(lambda spoken: any(u.startswith("hello-reader") for u in spoken),
                               message='Orca to say the output "hello-reader"')
