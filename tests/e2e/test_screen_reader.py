@@ -22,6 +22,11 @@ SCREEN_COORDINATES_WARNING = re.compile(
     r"positions will be wrong\n")
 
 
+def said(text):
+    """A check of what Orca has said: whether `text` is in one of its utterances."""
+    return lambda spoken: any(text in utterance for utterance in spoken)
+
+
 class ScreenReaderTest(ShellTestCase):
     maxDiff = None
 
@@ -37,10 +42,13 @@ class ScreenReaderTest(ShellTestCase):
         self.orca = screen_reader.ScreenReader(self.display, self.bus)
         self.addCleanup(self.orca.close)
 
-    def start_reading(self, page, check_leaks=None):
+    def reading_environment(self):
         # The web process shows the page's tree on the accessibility bus too.
-        environment = dict(self.bus.program_env(), WEBKIT_A11Y_BUS_ADDRESS=None)
-        return self.start("--url", page, environment=environment, check_leaks=check_leaks)
+        return dict(self.bus.program_env(), WEBKIT_A11Y_BUS_ADDRESS=None)
+
+    def start_reading(self, page, check_leaks=None):
+        return self.start("--url", page, environment=self.reading_environment(),
+                          check_leaks=check_leaks)
 
     def test_orca_says_the_focused_input_and_the_characters_typed_into_it(self):
         minor = gtk_minor_version()
@@ -66,7 +74,6 @@ class ScreenReaderTest(ShellTestCase):
         self.skip_before_announcements()
         shell = self.start_reading("live.html")
         self.server.report(where=lambda r: r["event"] == "written", timeout=30)
-        said = lambda text: lambda spoken: any(text in utterance for utterance in spoken)
         for text in ("polite news", "logged news", "urgent news"):
             self.orca.wait_to_say(said(text), message=f'Orca to say "{text}"')
         # The text that went in first, where nothing is live, is not heard.
@@ -77,8 +84,8 @@ class ScreenReaderTest(ShellTestCase):
         self.skip_before_announcements()
         terminal = TerminalServer(*BASH, env=BASH_ENV)
         self.addCleanup(terminal.close)
-        environment = dict(self.bus.program_env(), WEBKIT_A11Y_BUS_ADDRESS=None)
-        shell = self.start(frontend=terminal.url + "&report&reader", environment=environment)
+        shell = self.start(frontend=terminal.url + "&report&reader",
+                           environment=self.reading_environment())
         terminal.next("page:connected")
         terminal.screen(lambda lines: lines[0].startswith("$"), message="the prompt")
         # The terminal's input has the focus, and the prompt has been said: the page's live
@@ -109,9 +116,6 @@ class ScreenReaderTest(ShellTestCase):
         self.display.pointer_to(window, x + width // 2, y + height // 2)
         self.display.click()
         self.display.key("Down")
-
-        def said(text):
-            return lambda spoken: any(text in utterance for utterance in spoken)
         self.orca.wait_to_say(said("Edit menu"), message='Orca to say the "Edit" menu')
         self.orca.wait_to_say(said("Redo"), message='Orca to say the item "Redo"')
         # Nothing is presented by its toolkit class ("GtkPopoverMenu menu").
