@@ -2,11 +2,11 @@
 // server that served it (terminal_server.py). The page's URL fragment carries the run's token
 // ("#token=..."); "renderer=dom" keeps xterm.js's DOM renderer instead of WebGL, "blink=0" keeps
 // the cursor still, "reader" turns on xterm.js's screen reader mode (its rows as an accessible
-// list, new output in a live region), and "report" makes the page post what it shows to the server's /report, for
-// tests ("report=marks": only when it is ready, its first output and its marks are drawn, for
-// benchmarks; "report=keys": those, and for each key the moments it reached the page, its echo
-// arrived and xterm.js drew it, on the benchmarks' clock where the page has one). A mark is the
-// escape sequence OSC 7777 ; NAME BEL in the output.
+// list, new output in a live region), and "report" makes the page post what it shows to the
+// server's /report, for tests ("report=marks": only when it is ready, its first output and its
+// marks are drawn, for benchmarks; "report=keys": those, and for each key the moments it reached
+// the page, its echo arrived and xterm.js drew it, on the benchmarks' clock where the page has
+// one). A mark is the escape sequence OSC 7777 ; NAME BEL in the output.
 (function () {
   "use strict";
   const options = new URLSearchParams(location.hash.slice(1));
