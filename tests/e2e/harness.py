@@ -7,6 +7,7 @@ import json
 import os
 import queue
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -254,16 +255,31 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 """
 
 
+PORTAL_SERVICE = """[D-BUS Service]
+Name=org.freedesktop.portal.Desktop
+Exec={python} {portal} --service
+"""
+
+
 class SessionBus:
     """A private D-Bus session bus, for programs that are to find each other on it. It starts only
     the services whose files are given (the machine's desktop portal, say, is never activated on
-    it: one without a working backend holds up every GTK program's first window)."""
+    it: one without a working backend holds up every GTK program's first window) and, as a
+    desktop's bus does, a desktop portal when a program asks for one: the tests' own, with no
+    settings, unless `portal` is false. Without one, the web process's toolkit drops the bus
+    connection it opened to look for it, and the sandbox's bus proxy now and then warns on
+    standard error that its last reply found the connection gone."""
 
-    def __init__(self, services=(), env=None):
+    def __init__(self, services=(), env=None, portal=True):
         self.dir = tempfile.mkdtemp(prefix="zarv-bus-")
         os.mkdir(os.path.join(self.dir, "services"))
         for service in services:
             shutil.copy(service, os.path.join(self.dir, "services"))
+        if portal:
+            with open(os.path.join(self.dir, "services", "zarv-test-portal.service"), "w") as f:
+                f.write(PORTAL_SERVICE.format(
+                    python=SYSTEM_PYTHON,
+                    portal=shlex.quote(os.path.join(HERE, "settings_portal.py"))))
         config = os.path.join(self.dir, "bus.conf")
         with open(config, "w") as f:
             f.write(BUS_CONFIG.format(dir=self.dir))
@@ -350,9 +366,9 @@ class ShellTestCase(unittest.TestCase):
         """The colour (red, green, blue) at a point of the screen."""
         return tuple(self.screen_pixels((x, y, 1, 1)))
 
-    def session_bus(self):
-        """A session bus of this test's own."""
-        bus = SessionBus()
+    def session_bus(self, portal=True):
+        """A session bus of this test's own (with the tests' desktop portal, unless not)."""
+        bus = SessionBus(portal=portal)
         self.addCleanup(bus.close)
         return bus
 

@@ -7,15 +7,18 @@ signals SettingChanged; "answer" answers the reads it holds (with --hold). On st
 "ready" once it owns its name, "read appearance" for every read of the appearance settings
 and "read other" for any other.
 
-    settings_portal.py [--color-scheme N] [--contrast N] [--hold | --silent]
+    settings_portal.py [--color-scheme N] [--contrast N] [--hold | --silent | --service]
 
 --hold keeps every read of the appearance settings unanswered until "answer"; --silent never
-answers one. Reads of other settings (GTK's and the web engine's own under Wayland, which they
-wait for without end) are answered at once, with nothing. With neither key given, the appearance
-namespace is empty, as on a desktop that has no such settings.
+answers one; --service is for a bus that starts the portal when a program asks for it: it prints
+nothing, reads no commands and ends with its bus. Reads of other settings (GTK's and the web
+engine's own under Wayland, which they wait for without end) are answered at once, with nothing.
+With neither key given, the appearance namespace is empty, as on a desktop that has no such
+settings.
 """
 
 import argparse
+import os
 import sys
 import threading
 
@@ -132,7 +135,10 @@ def main():
     parser.add_argument("--contrast", type=int)
     parser.add_argument("--hold", action="store_true")
     parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--service", action="store_true")
     args = parser.parse_args()
+    if args.service:
+        sys.stdout = open(os.devnull, "w")
     settings = {}
     if args.color_scheme is not None:
         settings["color-scheme"] = args.color_scheme
@@ -151,7 +157,8 @@ def main():
         for line in sys.stdin:
             GLib.idle_add(portal.command, line)
         GLib.idle_add(loop.quit)
-    threading.Thread(target=read_commands, daemon=True).start()
+    if not args.service:
+        threading.Thread(target=read_commands, daemon=True).start()
     loop.run()
 
 

@@ -61,7 +61,7 @@ class SettingsPortal:
 
 class DesktopSettingsTest(ShellTestCase):
     def portal(self, *args):
-        bus = self.session_bus()
+        bus = self.session_bus(portal=False)
         portal = SettingsPortal(bus, *args)
         self.addCleanup(portal.close)
         return bus, portal
