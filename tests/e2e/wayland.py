@@ -31,10 +31,11 @@ focus_on_window_activation focus
 """
 
 # Under Wayland the engine's sandboxed web process reads the desktop's settings from the settings
-# portal on the session bus, and says so when there is no bus or no portal on it, as in these tests
-# (a desktop session has both): a bare WebKitGTK program prints the same line here.
-NO_BUS_WARNING = re.compile(r"\n?\(process:\d+\): Gdk-WARNING \*\*: [\d:.]+: (Settings portal not "
-                            r"found|Failed to read portal settings): [^\n]*\n")
+# portal on the session bus, and says so when there is no bus, as in the tests that run without
+# one (a desktop session has one, and every bus of these tests has a portal): a bare WebKitGTK
+# program prints the same line here.
+NO_BUS_WARNING = re.compile(
+    r"\n?\(process:\d+\): Gdk-WARNING \*\*: [\d:.]+: Settings portal not found: [^\n]*\n")
 
 
 # sway 1.7 (Debian 12's) cannot move a popup that is shown, so GTK says so once when it places a
