@@ -5,6 +5,7 @@
 #include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/debug_keys.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/input_method.hpp"
 #include "platform/gtk/install_paths.hpp"
 #include "platform/gtk/ipc_scheme_handler.hpp"
 #include "platform/gtk/menu_accessibility.hpp"
@@ -164,6 +165,7 @@ Result<std::unique_ptr<Platform>> create_platform(const AppContext& context,
   // without a session bus.
   g_set_prgname(context.config.identifier.c_str());
   gtk::choose_toolkit_renderer();
+  gtk::choose_input_method_key_mode();
   // Nothing may touch the web engine before a display is open: it does not survive without one.
   if (!gtk_init_check()) return Error{gtk::display_failure()};
   return std::unique_ptr<Platform>(std::make_unique<gtk::GtkPlatform>(context, events));
